@@ -1,0 +1,4 @@
+#include "globals.h"
+void cmmenu::init() {}
+void cmmenu::update() {}
+void cmmenu::draw() {}

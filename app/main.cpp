@@ -1,0 +1,3 @@
+#include "globals.h"
+int main() { return 0; }
+END_OF_MAIN()

@@ -1,0 +1,71 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+std::string fixture_path(const char* name) { return std::string(VOSKAR_TEST_DATA) + "/" + name; }
+
+int ctestconnection::read_packet(char* buffer)
+{
+    if (incoming.empty()) return 0;
+    std::pair<int, std::string> next = incoming.front();
+    incoming.pop_front();
+    snprintf(buffer, 256, "%s", next.second.c_str());
+    return next.first;
+}
+
+std::vector<std::string> ctestconnection::texts() const
+{
+    std::vector<std::string> out;
+    for (const auto& w : written) out.push_back(w.second);
+    return out;
+}
+
+void drop_connection()
+{
+    delete connection;
+    connection = nullptr;
+}
+
+void release_input()
+{
+    for (int i = 0; i < KEY_MAX; ++i) key[i] = 0;
+    mouse_b = 0;
+    mouse_x = 320;
+    mouse_y = 240;
+    clear_keybuf();
+}
+
+ctestconnection* reset_world()
+{
+    for (cblood& b : blood) b.reset();
+    for (cbullet& b : bullets) b.reset();
+    for (cflesh& f : flesh) f.reset();
+    for (cparticle& p : particles) p.reset();
+    for (cplayer& p : players) p.deinit();
+    map.deinit();
+    map.xs = 0;
+    map.ys = 0;
+    network = 0;
+    logic = 0;
+    release_input();
+    drop_connection();
+    ctestconnection* c = new ctestconnection;
+    connection = c;
+    return c;
+}
+
+void load_fixture_map(const char* name)
+{
+    std::string path = fixture_path(name);
+    ASSERT_TRUE(map.load(path.c_str())) << map.get_error();
+}
+
+std::vector<int> rand_sequence(unsigned seed, int count)
+{
+    srand(seed);
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i) out.push_back(rand());
+    return out;
+}

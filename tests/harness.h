@@ -1,0 +1,55 @@
+#ifndef VOSKAR_TEST_HARNESS_H
+#define VOSKAR_TEST_HARNESS_H
+
+// Shared test tools: Allegro without a display, stand-in assets, a recording connection and a
+// clean world for each test.
+
+#include <allegro.h>
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "globals.h"
+
+// The folder of the map fixtures (tests/data).
+std::string fixture_path(const char* name);
+
+// A connection that records every text written to it and hands out texts queued by the test.
+class ctestconnection : public cbase {
+public:
+    bool connected() override { return is_connected; }
+    void write_packet(int target, const char* text) override { written.emplace_back(target, text); }
+    void update() override { ++updates; }
+    int read_packet(char* buffer) override;
+
+    // Queues a text to be handed out by read_packet with the sender's id.
+    void receive(int from, const std::string& text) { incoming.emplace_back(from, text); }
+    // The texts written so far, without their targets.
+    std::vector<std::string> texts() const;
+
+    bool is_connected = true;
+    int updates = 0;
+    std::vector<std::pair<int, std::string>> written;
+    std::deque<std::pair<int, std::string>> incoming;
+};
+
+// Puts the world back to the state of program start: every pool inactive, every player slot
+// free, the map's images released, no connection, input released. Installs a fresh
+// ctestconnection as the global connection and returns it.
+ctestconnection* reset_world();
+
+// Deletes the global connection, if any.
+void drop_connection();
+
+// Loads a map fixture from tests/data; fails the test when it does not load.
+void load_fixture_map(const char* name);
+
+// Releases every key and mouse button and centres the pointer.
+void release_input();
+
+// The random numbers that srand(seed) gives, for working out what a test expects.
+std::vector<int> rand_sequence(unsigned seed, int count);
+
+#endif
