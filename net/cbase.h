@@ -21,6 +21,10 @@ public:
     // Takes the next received text into buffer (at least 128 bytes) and returns its sender's id,
     // or 0 when nothing is waiting (buffer untouched).
     virtual int read_packet(char* buffer) = 0;
+    // Turns away the connection with this id: closes it at once, with no leave event and without
+    // sending what was queued for it. The host uses it for a player it has no room for; a client
+    // has nothing to turn away.
+    virtual void refuse(int id) { (void)id; }
 
 protected:
     sock_t s;

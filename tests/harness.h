@@ -22,6 +22,7 @@ public:
     bool connected() override { return is_connected; }
     void write_packet(int target, const char* text) override { written.emplace_back(target, text); }
     void update() override { ++updates; }
+    void refuse(int id) override { refused.push_back(id); }
     int read_packet(char* buffer) override;
 
     // Queues a text to be handed out by read_packet with the sender's id.
@@ -31,6 +32,7 @@ public:
 
     bool is_connected = true;
     int updates = 0;
+    std::vector<int> refused;
     std::vector<std::pair<int, std::string>> written;
     std::deque<std::pair<int, std::string>> incoming;
 };
