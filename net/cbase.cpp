@@ -1,4 +1,21 @@
-// STUB: placeholder until the real implementation lands.
 #include "cbase.h"
-cbase::cbase() : s(BAD_SOCKET) {}
-cbase::~cbase() {}
+
+cbase::cbase()
+{
+    net_startup();
+    s = net_socket();
+    set_clear(&readset);
+    set_clear(&writeset);
+}
+
+cbase::~cbase()
+{
+    close_socket();
+    net_cleanup();
+}
+
+void cbase::close_socket()
+{
+    net_close(s);
+    s = BAD_SOCKET;
+}

@@ -27,6 +27,9 @@ public:
     virtual void refuse(int id) { (void)id; }
 
 protected:
+    // Closes s if it is still open and marks it closed, so that it is closed exactly once.
+    void close_socket();
+
     sock_t s;
     sockset readset;
     sockset writeset;
