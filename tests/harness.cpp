@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 std::string fixture_path(const char* name) { return std::string(VOSKAR_TEST_DATA) + "/" + name; }
@@ -68,4 +72,16 @@ std::vector<int> rand_sequence(unsigned seed, int count)
     std::vector<int> out;
     for (int i = 0; i < count; ++i) out.push_back(rand());
     return out;
+}
+
+void write_tile_image(const char* name, int r, int g, int b)
+{
+    mkdir("bmp", 0755);
+    std::string path = std::string("bmp/") + name;
+    std::string scratch = path + "." + std::to_string(getpid()) + ".tmp";
+    BITMAP* tile = create_bitmap(TILE_SIZE, TILE_SIZE);
+    clear_to_color(tile, makecol(r, g, b));
+    ASSERT_EQ(0, save_bmp(scratch.c_str(), tile, nullptr)) << scratch;
+    destroy_bitmap(tile);
+    ASSERT_EQ(0, rename(scratch.c_str(), path.c_str())) << path;
 }

@@ -48,6 +48,11 @@ void drop_connection();
 // Loads a map fixture from tests/data; fails the test when it does not load.
 void load_fixture_map(const char* name);
 
+// Writes a 16 x 16 tile image of one colour as bmp/<name> under the working directory, for map
+// fixtures. Tests run in parallel processes that may write the same image, so it is written
+// under a name of its own and renamed into place: a reader never sees a half-written file.
+void write_tile_image(const char* name, int r, int g, int b);
+
 // Releases every key and mouse button and centres the pointer.
 void release_input();
 

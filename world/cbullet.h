@@ -3,7 +3,17 @@
 
 class cplayer;
 
-// A pellet in flight.
+const int PELLET_FIRST_STEPS = 40;  // steps of a pellet's first update
+const int PELLET_STEPS = 15;        // steps of every later update
+const int PELLET_DAMAGE = 20;       // health a struck figure loses (on the host)
+
+// Truncates a world coordinate toward zero to a whole pixel. A value that no map can hold (not a
+// number, or beyond a billion pixels either way) becomes a pixel far outside every map instead of
+// an undefined conversion.
+int truncate_pixel(double v);
+
+// A pellet in flight. It moves one pixel per step and looks 40 px ahead of itself (the tested
+// point) for figures and walls.
 class cbullet {
 public:
     void init(float x, float y, float angle, cplayer* shooter);
@@ -20,6 +30,19 @@ public:
     bool active;
     bool fresh;
     cplayer* shooter;
+
+private:
+    // The tested point, unrounded: 40 px ahead along the angle.
+    double tested_x();
+    double tested_y();
+    // The tile code under the tested point.
+    int tested_tile();
+    // The per-step hit tests after "steps remain": inside the map, no figure struck, no wall.
+    bool path_clear();
+    // One pixel along the angle.
+    void advance();
+    // The end of a pellet that was stopped with steps left: debris or damage, then gone.
+    void stop();
 };
 
 #endif

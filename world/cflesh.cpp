@@ -1,9 +1,109 @@
-// STUB: placeholder until the real implementation lands.
+#include "cflesh.h"
+
+#include <cmath>
+#include <cstdlib>
+
 #include "globals.h"
-void cflesh::init(float, float) {}
-bool cflesh::up() { return false; }
-bool cflesh::down() { return false; }
-bool cflesh::right() { return false; }
-bool cflesh::left() { return false; }
-void cflesh::update() {}
-void cflesh::draw() {}
+#include "sweep.h"
+
+namespace {
+
+const int SPREAD = 101;          // 101 speeds from -5.0 to 5.0 in tenths
+const int SPREAD_CENTRE = 50;
+const double SPREAD_STEP = 10.0;
+const double GRAVITY = 0.15;
+const double LOWER_BOUND = -5.0;  // the footprint is 5 pixels wide and high
+const int SIZE = 5;
+const int FAR = SIZE - 1;         // the far column or row of the footprint
+const double REST_SPEED = 0.2;
+const double BOUNCE = 0.7;        // the share of each speed kept at a contact
+const double SPIN = 0.025;
+const double ANGLE_STEPS = 40.74;  // radians to the library's 256-step angle
+const float TRAIL_OFFSET = 1;
+
+bool solid(int x, int y) { return map.get_map(x, y) > SOLID_ABOVE; }
+
+float random_speed() { return (float)((rand() % SPREAD - SPREAD_CENTRE) / SPREAD_STEP); }
+
+// The trail: the first free droplet, if any, starts at the point.
+void start_droplet(float x, float y)
+{
+    for (cblood& droplet : blood) {
+        if (droplet.get_active()) continue;
+        droplet.init(x, y);
+        return;
+    }
+}
+
+}  // namespace
+
+void cflesh::init(float x, float y)
+{
+    this->x = x;
+    this->y = y;
+    vx = random_speed();
+    vy = random_speed();
+    angle = 0;
+    active = true;
+}
+
+bool cflesh::up()
+{
+    int px = (int)x, py = (int)y;
+    return solid(px, py - 1) || solid(px + FAR, py - 1);
+}
+
+bool cflesh::down()
+{
+    int px = (int)x, py = (int)y;
+    return solid(px, py + SIZE) || solid(px + FAR, py + SIZE);
+}
+
+bool cflesh::right()
+{
+    int px = (int)x, py = (int)y;
+    return solid(px + SIZE, py) || solid(px + SIZE, py + FAR);
+}
+
+bool cflesh::left()
+{
+    int px = (int)x, py = (int)y;
+    return solid(px - 1, py) || solid(px - 1, py + FAR);
+}
+
+void cflesh::update()
+{
+    if (!active) return;
+    if (std::fabs(vx) < REST_SPEED && std::fabs(vy) < REST_SPEED && down()) active = false;
+
+    if (!down()) vy = (float)(vy + GRAVITY);
+
+    if (vx != 0) {
+        bool reached = sweep(x, vx, map.get_width(), LOWER_BOUND, [this] { return right(); },
+                             [this] { return left(); });
+        if (x >= map.get_width() || x <= LOWER_BOUND) active = false;
+        if (!reached) {
+            vx = (float)(vx * -BOUNCE);
+            vy = (float)(vy * BOUNCE);
+        }
+    }
+    if (vy != 0) {
+        bool reached = sweep(y, vy, map.get_height(), LOWER_BOUND, [this] { return down(); },
+                             [this] { return up(); });
+        if (y >= map.get_height() || y <= LOWER_BOUND) active = false;
+        if (!reached) {
+            vy = (float)(vy * -BOUNCE);
+            vx = (float)(vx * BOUNCE);
+        }
+    }
+
+    angle = (float)(angle + SPIN);
+
+    if (rand() % 2 == 0) start_droplet(x + TRAIL_OFFSET, y + TRAIL_OFFSET);
+}
+
+void cflesh::draw()
+{
+    if (!active) return;
+    rotate_sprite(bbuffer, bflesh, (int)x - map.get_xs(), (int)y - map.get_ys(), ftofix(angle * ANGLE_STEPS));
+}

@@ -9,6 +9,14 @@ const int RESPAWN_DELAY = -500;   // health just after death or init: 500 update
 const int FULL_HEALTH = 100;
 const int PACKET_BUFFER = 256;    // every packet text is written into a buffer of this size
 
+// What a received packet may put into a figure or a shot. Genuine play keeps positions inside the
+// largest map the grid holds (2048 x 2048) or just below it, and the fastest fall reaches about
+// 25 pixels per tick; anything far outside comes from a broken or hostile peer and would keep the
+// stepped movement busy for a very long time, so such a packet is dropped whole.
+const int PACKET_POSITION_MIN = -4096;
+const int PACKET_POSITION_MAX = 8192;
+const int PACKET_SPEED_MAX = 1000;
+
 // One player's figure. Element 0 of players is this machine's own.
 class cplayer {
 public:
@@ -50,6 +58,14 @@ public:
     void set_packet5(const char* text);
     void set_packet7(const char* text);
 
+private:
+    void give_new_shotgun();
+    bool side(int column);
+    void respawn_countdown();
+    void control();
+    void animate_legs();
+
+public:
     float x;
     float y;
     float vx;

@@ -6,6 +6,7 @@ class cplayer;
 const int SHOTGUN_COOLDOWN = 100;
 const int PELLETS_PER_SHOT = 4;
 
+
 // The weapon of every living figure.
 class cshotgun {
 public:
@@ -24,6 +25,9 @@ public:
     int cooldown;
     bool trigger;
     cplayer* holder;
+    // False until the first update has placed the point: a shotgun handed out by a packet can be
+    // drawn once before its holder moves, and then shows nothing rather than an unset point.
+    bool placed;
 };
 
 #endif
