@@ -1,11 +1,211 @@
-// STUB: placeholder until the real implementation lands.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "cshotgun.h"
 #include "globals.h"
-void cnwmgr::proceed_packet(int, const char*) {}
-void cnwmgr::packet0(int, const char*) {}
-void cnwmgr::packet1(int, const char*) {}
-void cnwmgr::packet2(int, const char*) {}
-void cnwmgr::packet3(int, const char*) {}
-void cnwmgr::packet4(int, const char*) {}
-void cnwmgr::packet5(int, const char*) {}
-void cnwmgr::packet6(int, const char*) {}
-void cnwmgr::packet7(int, const char*) {}
+
+// Every received text passes through here: its type picks the handler, its player id the slot.
+// On the host the server's connect and leave events arrive as empty texts, and the movement, aim
+// and shot packets of each client are passed on to the others.
+
+namespace {
+
+const int EVENT_TYPE = 0;      // an empty text: the server's connect or leave event
+const int HOST_ID = 1;         // the host's own player, and the target "everybody"
+const int FREE_ID = -1;        // a free slot, or a client not yet told its id
+const int FIRST_REMOTE_SLOT = 1;
+
+// Reads one integer the way "%i" does (white space skipped, optional sign, base from the
+// prefix) and moves past it. A value outside int counts as no integer: a hostile text must not
+// reach the overflow that scanf leaves undefined.
+bool read_int(const char*& text, int* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    long read = strtol(text, &end, 0);
+    if (end == text || errno == ERANGE || read < INT_MIN || read > INT_MAX) return false;
+    text = end;
+    *value = (int)read;
+    return true;
+}
+
+bool read_type(const char* text, int* type) { return read_int(text, type); }
+
+// The player id of a text: its second integer.
+bool read_player_id(const char* text, int* id)
+{
+    int type;
+    return read_int(text, &type) && read_int(text, id);
+}
+
+// The first slot 0..5 holding this id, or -1.
+int find_slot(int id)
+{
+    for (int k = 0; k < MAX_PLAYERS; ++k)
+        if (players[k].get_id() == id) return k;
+    return -1;
+}
+
+// The slot of the player a text is about, or -1 when it names none we hold. The id -1 names
+// nobody: it would otherwise match the first free slot and bring a ghost to life there.
+int find_text_player(const char* text)
+{
+    int id;
+    if (!read_player_id(text, &id) || id == FREE_ID) return -1;
+    return find_slot(id);
+}
+
+// The lowest free remote slot, or -1 when all five are taken. Slot 0 is always our own player.
+int free_remote_slot()
+{
+    for (int k = FIRST_REMOTE_SLOT; k < MAX_PLAYERS; ++k)
+        if (players[k].get_id() == FREE_ID) return k;
+    return -1;
+}
+
+bool is_relayed_type(int type) { return type == 4 || type == 5 || type == 6; }
+
+// Writes text to every remote player known here except the one with id skip, by id, in slot
+// order. Only players that already hold a slot hear it: a connection that has none yet does not.
+void write_to_remote_players(int skip, const char* text)
+{
+    for (int j = FIRST_REMOTE_SLOT; j < MAX_PLAYERS; ++j) {
+        int id = players[j].get_id();
+        if (id != FREE_ID && id != skip) connection->write_packet(id, text);
+    }
+}
+
+// The host passes a client's movement, aim and shot on to every other client.
+void relay(int from, const char* text)
+{
+    if (is_host()) write_to_remote_players(from, text);
+}
+
+}  // namespace
+
+void cnwmgr::proceed_packet(int from, const char* text)
+{
+    int type = EVENT_TYPE;
+    if (text[0] != '\0') {
+        if (!read_type(text, &type)) return;
+        // The host takes from a client only news about the client's own player.
+        if (is_host()) {
+            int id;
+            if (!is_relayed_type(type) || !read_player_id(text, &id) || id != from) return;
+        }
+    }
+    switch (type) {
+    case 0: packet0(from, text); break;
+    case 1: packet1(from, text); break;
+    case 2: packet2(from, text); break;
+    case 3: packet3(from, text); break;
+    case 4: packet4(from, text); break;
+    case 5: packet5(from, text); break;
+    case 6: packet6(from, text); break;
+    case 7: packet7(from, text); break;
+    default: break;
+    }
+}
+
+// A connection came or went.
+void cnwmgr::packet0(int from, const char*)
+{
+    char buffer[PACKET_BUFFER];
+
+    int leaver = find_slot(from);
+    if (leaver >= 0) {
+        // The announcement goes by id to the players who remain, not to everybody: a connection
+        // accepted in this same tick is already open and would take this packet 1 for its own id.
+        players[leaver].get_packet1(buffer);
+        write_to_remote_players(from, buffer);
+        players[leaver].deinit();
+        return;
+    }
+
+    int slot = free_remote_slot();
+    if (slot < 0) {
+        // No room: turn the connection away before it hears anything, so nobody sees it.
+        connection->refuse(from);
+        return;
+    }
+    players[slot].init(from, false);
+    // To everybody: the newcomer learns its own id, the others that a player joined.
+    players[slot].get_packet1(buffer);
+    connection->write_packet(HOST_ID, buffer);
+
+    // Brief the newcomer about everybody already here; the living with their full state.
+    for (int k = 0; k < MAX_PLAYERS; ++k) {
+        int id = players[k].get_id();
+        if (id == FREE_ID || id == from) continue;
+        players[k].get_packet1(buffer);
+        connection->write_packet(from, buffer);
+        if (players[k].get_health() > 0) {
+            players[k].get_packet2(buffer);
+            connection->write_packet(from, buffer);
+        }
+    }
+}
+
+// Our own id, or a player who joined or left.
+void cnwmgr::packet1(int, const char* text)
+{
+    int id;
+    if (!read_player_id(text, &id)) return;
+
+    if (players[0].get_id() == FREE_ID) {
+        players[0].set_packet1(text);
+        return;
+    }
+    int slot = find_slot(id);
+    if (slot >= 0) {
+        players[slot].deinit();
+        return;
+    }
+    slot = free_remote_slot();
+    if (slot >= 0) players[slot].init(id, false);
+}
+
+void cnwmgr::packet2(int, const char* text)
+{
+    int slot = find_text_player(text);
+    if (slot >= 0) players[slot].set_packet2(text);
+}
+
+void cnwmgr::packet3(int, const char* text)
+{
+    int slot = find_text_player(text);
+    if (slot >= 0) players[slot].set_packet3(text);
+}
+
+void cnwmgr::packet4(int from, const char* text)
+{
+    int slot = find_text_player(text);
+    if (slot < 0) return;
+    players[slot].set_packet4(text);
+    relay(from, text);
+}
+
+void cnwmgr::packet5(int from, const char* text)
+{
+    int slot = find_text_player(text);
+    if (slot < 0) return;
+    players[slot].set_packet5(text);
+    relay(from, text);
+}
+
+void cnwmgr::packet6(int from, const char* text)
+{
+    int slot = find_text_player(text);
+    if (slot < 0) return;
+    // A player who is dead or not yet spawned here holds no shotgun: the shot fires nothing.
+    cshotgun* weapon = players[slot].get_weapon();
+    if (weapon) weapon->set_packet6(text);
+    relay(from, text);
+}
+
+void cnwmgr::packet7(int, const char* text)
+{
+    int slot = find_text_player(text);
+    if (slot >= 0) players[slot].set_packet7(text);
+}
