@@ -13,6 +13,9 @@ class cjmenu {
 public:
     void init();
     void update();
+    // Applies one typed character code to the address: Backspace removes the last character,
+    // printable ASCII is appended while the text is shorter than 15, anything else is dropped.
+    void edit(int code);
     void draw();
     int get_choice() { return choice; }
     const char* get_ip() { return ip; }

@@ -31,6 +31,8 @@ public:
         install_allegro(SYSTEM_NONE, &errno, atexit);
         set_color_depth(32);
         // Allegro starts with its mouse and keyboard globals untouched; tests write them.
+        // No window here: the screen is a memory bitmap too.
+        screen = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
         bbuffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
         bmmenu = make(SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0, 64);
         bjmenu = make(SCREEN_WIDTH, SCREEN_HEIGHT, 0, 64, 0);

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "globals.h"
+#include "harness.h"
+
+namespace {
+
+struct press_case {
+    int x;
+    int y;
+    int choice;
+};
+
+// Releases, then presses at (x, y): one complete press of the left button.
+template <class Menu>
+void press_at(Menu& menu, int x, int y)
+{
+    mouse_b = 0;
+    menu.update();
+    mouse_x = x;
+    mouse_y = y;
+    mouse_b = 1;
+    menu.update();
+}
+
+}  // namespace
+
+TEST(main_menu, buttons_choose_inside_their_rectangles_only)
+{
+    const press_case cases[] = {
+        {256, 170, CHOICE_HOST}, {387, 189, CHOICE_HOST}, {255, 170, CHOICE_NONE},
+        {388, 170, CHOICE_NONE}, {300, 190, CHOICE_NONE}, {300, 219, CHOICE_JOIN},
+        {300, 290, CHOICE_QUIT}, {300, 309, CHOICE_QUIT}, {300, 250, CHOICE_NONE},
+    };
+    for (const press_case& c : cases) {
+        release_input();
+        mmenu.init();
+        press_at(mmenu, c.x, c.y);
+        EXPECT_EQ(mmenu.get_choice(), c.choice) << "press at (" << c.x << ", " << c.y << ")";
+    }
+}
+
+TEST(join_menu, buttons_choose_inside_their_rectangles_only)
+{
+    const press_case cases[] = {
+        {254, 236, CHOICE_CONNECT}, {385, 255, CHOICE_CONNECT}, {253, 240, CHOICE_NONE},
+        {386, 240, CHOICE_NONE},    {300, 256, CHOICE_NONE},    {300, 266, CHOICE_BACK},
+        {300, 285, CHOICE_BACK},    {300, 286, CHOICE_NONE},
+    };
+    for (const press_case& c : cases) {
+        release_input();
+        jmenu.init();
+        press_at(jmenu, c.x, c.y);
+        EXPECT_EQ(jmenu.get_choice(), c.choice) << "press at (" << c.x << ", " << c.y << ")";
+    }
+}
+
+TEST(main_menu, a_press_carried_over_from_the_last_screen_counts_only_after_release)
+{
+    release_input();
+    mouse_x = 300;
+    mouse_y = 180;
+    mouse_b = 1;  // still down from the press that ended the previous screen
+    mmenu.init();
+    for (int i = 0; i < 5; ++i) mmenu.update();
+    EXPECT_EQ(mmenu.get_choice(), CHOICE_NONE);
+    mouse_b = 0;
+    mmenu.update();
+    mouse_b = 1;
+    mmenu.update();
+    EXPECT_EQ(mmenu.get_choice(), CHOICE_HOST);
+}
+
+TEST(menus, a_press_dragged_onto_a_button_chooses_nothing)
+{
+    release_input();
+    mmenu.init();
+    press_at(mmenu, 100, 100);
+    mouse_x = 300;
+    mouse_y = 300;  // onto quit, the button still held
+    mmenu.update();
+    EXPECT_EQ(mmenu.get_choice(), CHOICE_NONE);
+
+    jmenu.init();
+    press_at(jmenu, 100, 100);
+    mouse_x = 300;
+    mouse_y = 240;
+    jmenu.update();
+    EXPECT_EQ(jmenu.get_choice(), CHOICE_NONE);
+}
+
+TEST(menus, a_press_outside_every_button_keeps_the_choice)
+{
+    release_input();
+    mmenu.init();
+    press_at(mmenu, 300, 200);
+    press_at(mmenu, 10, 10);
+    EXPECT_EQ(mmenu.get_choice(), CHOICE_JOIN);
+}
+
+TEST(join_menu, address_editing)
+{
+    release_input();
+    jmenu.init();
+    EXPECT_STREQ(jmenu.get_ip(), "127.0.0.1");
+    jmenu.edit(8);  // Backspace after the default address
+    EXPECT_STREQ(jmenu.get_ip(), "127.0.0.");
+
+    const int dropped[] = {0, 7, 9, 13, 27, 31, 127, 200, 255};
+    for (int code : dropped) jmenu.edit(code);
+    EXPECT_STREQ(jmenu.get_ip(), "127.0.0.") << "Enter, Esc and keys without a character are dropped";
+
+    jmenu.edit('x');
+    jmenu.edit(' ');
+    jmenu.edit('~');
+    EXPECT_STREQ(jmenu.get_ip(), "127.0.0.x ~");
+
+    for (const char* c = "abcdefgh"; *c; ++c) jmenu.edit(*c);
+    EXPECT_EQ(strlen(jmenu.get_ip()), 15u) << "the sixteenth character is dropped";
+    EXPECT_STREQ(jmenu.get_ip(), "127.0.0.x ~abcd");
+
+    for (int i = 0; i < 20; ++i) jmenu.edit(8);
+    EXPECT_STREQ(jmenu.get_ip(), "") << "Backspace on an empty text does nothing";
+}
+
+TEST(join_menu, init_restores_the_default_address_and_no_choice)
+{
+    release_input();
+    jmenu.init();
+    jmenu.edit('9');
+    press_at(jmenu, 300, 270);
+    ASSERT_EQ(jmenu.get_choice(), CHOICE_BACK);
+    jmenu.init();
+    EXPECT_EQ(jmenu.get_choice(), CHOICE_NONE);
+    EXPECT_STREQ(jmenu.get_ip(), "127.0.0.1");
+}
+
+TEST(join_menu, the_address_is_drawn_right_aligned_at_382)
+{
+    release_input();
+    mouse_x = 600;
+    mouse_y = 450;
+    jmenu.init();
+    jmenu.draw();
+    const int white = makecol(255, 255, 255);
+    int leftmost = SCREEN_WIDTH;
+    int rightmost = -1;
+    for (int y = 213; y < 221; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (getpixel(bbuffer, x, y) == white) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    // "127.0.0.1" is nine 8-pixel glyphs ending at x 381.
+    EXPECT_LE(rightmost, 381);
+    EXPECT_GE(rightmost, 374);
+    EXPECT_GE(leftmost, 382 - 9 * 8);
+    EXPECT_EQ(getpixel(bbuffer, 382, 216), getpixel(bjmenu, 382, 216));
+    EXPECT_EQ(getpixel(screen, 100, 100), getpixel(bbuffer, 100, 100)) << "the frame reaches the screen";
+}
