@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "cserver.h"
 #include "cshotgun.h"
 #include "globals.h"
 
@@ -64,6 +65,12 @@ int free_remote_slot()
     return -1;
 }
 
+// The ids that the host gives its connections: 2 to 64.
+bool is_connection_id(int id)
+{
+    return id >= FIRST_CONNECTION_ID && id < FIRST_CONNECTION_ID + MAX_CONNECTIONS;
+}
+
 bool is_relayed_type(int type) { return type == 4 || type == 5 || type == 6; }
 
 // Writes text to every remote player known here except the one with id skip, by id, in slot
@@ -89,6 +96,10 @@ void cnwmgr::proceed_packet(int from, const char* text)
     int type = EVENT_TYPE;
     if (text[0] != '\0') {
         if (!read_type(text, &type)) return;
+        // Type 0 is the server's own connect or leave event and only ever comes as an empty
+        // text; a text that merely starts with 0 is no event. Without this a client would take
+        // it for one and write the host's joining and leaving packets itself.
+        if (type == EVENT_TYPE) return;
         // The host takes from a client only news about the client's own player.
         if (is_host()) {
             int id;
@@ -154,7 +165,9 @@ void cnwmgr::packet1(int, const char* text)
     if (!read_player_id(text, &id)) return;
 
     if (players[0].get_id() == FREE_ID) {
-        players[0].set_packet1(text);
+        // The host gives every connection an id from 2 to 64. Any other id, the host's own 1
+        // above all, would make this machine take itself for the host.
+        if (is_connection_id(id)) players[0].set_packet1(text);
         return;
     }
     int slot = find_slot(id);

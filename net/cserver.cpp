@@ -108,6 +108,9 @@ void cserver::send_pass()
 {
     for (cconnection& slot : slots) {
         if (!slot.in_use() || !set_isset(&writeset, slot.get_s())) continue;
+        // An empty buffer would be a send of nothing: it puts nothing on the wire and its result
+        // is not looked at, but it is a system call per slot per tick.
+        if (slot.get_sb()[0] == '\0') continue;
         frame_send(slot.get_s(), slot.get_sb());
     }
 }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,6 +53,17 @@ void fill_address(sockaddr_in* address, in_addr_t host, unsigned short port)
     address->sin_family = AF_INET;
     address->sin_port = htons(port);
     address->sin_addr.s_addr = host;
+}
+
+// Every text is a small frame sent once per tick. With Nagle's algorithm the kernel would hold
+// such a frame back while the previous one waits for its acknowledgement, and the peer delays
+// that acknowledgement by up to 40 ms: on loopback, texts then arrived tens of milliseconds late,
+// several ticks. The game does its own batching (one send per tick of all that is queued), so
+// frames leave at once; the bytes on the wire are the same.
+void send_at_once(sock_t s)
+{
+    int on = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 // A connect interrupted by a signal goes on in the background; wait for it to settle.
@@ -136,9 +148,10 @@ bool net_connect(sock_t s, const char* address, unsigned short port)
     if (host == INADDR_NONE) return false;  // not an address the conversion accepts
     sockaddr_in to;
     fill_address(&to, host, port);
-    if (connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return true;
-    if (errno == EINTR) return finish_interrupted_connect(s);
-    return false;
+    bool made = connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    if (!made && errno == EINTR) made = finish_interrupted_connect(s);
+    if (made) send_at_once(s);
+    return made;
 }
 
 bool net_listen(sock_t s, unsigned short port)
@@ -161,7 +174,9 @@ sock_t net_accept(sock_t s)
     do {
         a = accept(s, nullptr, nullptr);
     } while (a < 0 && errno == EINTR);
-    return a < 0 ? BAD_SOCKET : a;
+    if (a < 0) return BAD_SOCKET;
+    send_at_once(a);
+    return a;
 }
 
 long net_send(sock_t s, const char* data, size_t len)

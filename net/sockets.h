@@ -39,7 +39,8 @@ int net_select(sockset* readset, sockset* writeset);
 sock_t net_socket();                 // an IPv4 stream socket, or BAD_SOCKET
 void net_close(sock_t s);            // closing BAD_SOCKET does nothing
 // Connects, blocking until the system settles it. address is dotted-decimal text (the standard
-// inet_addr conversion); text it does not accept fails without a connect.
+// inet_addr conversion); text it does not accept fails without a connect. A connected socket,
+// like an accepted one, sends without Nagle's delay (TCP_NODELAY).
 bool net_connect(sock_t s, const char* address, unsigned short port);
 // Binds to every local address (after SO_REUSEADDR, so a host can host again at once) and listens
 // with the largest backlog.

@@ -307,6 +307,44 @@ TEST_F(codec, short_texts_apply_nothing)
     EXPECT_TRUE(conn->written.empty());
 }
 
+TEST_F(codec, fields_that_no_int_holds_apply_nothing)
+{
+    // 4294967396 is 2^32 + 100: formatted scanning would wrap it to 100 and apply that.
+    struct wide_case {
+        void (cplayer::*decoder)(const char*);
+        const char* text;
+    } cases[] = {
+        {&cplayer::set_packet1, "+1+4294967301"},
+        {&cplayer::set_packet2, "+2+3+4294967396+436+0+0+0+100"},
+        {&cplayer::set_packet2, "+2+3+100+436+0+0+0+4294967346"},
+        {&cplayer::set_packet3, "+3+3+100+4294967732"},
+        {&cplayer::set_packet4, "+4+3+4294967396+436+0+0"},
+        {&cplayer::set_packet4, "+4+3+100+436+4294967297+0"},
+        {&cplayer::set_packet4, "+4+3+100+436+0-99999999999999999999"},
+        {&cplayer::set_packet5, "+5+3+4294967396"},
+        {&cplayer::set_packet7, "+7+3+4294967316"},
+        {&cplayer::set_packet7, "+7+3+0x100000014"},
+    };
+    cplayer& r = receiver();
+    r.x = 50;
+    const state before = state_of(r);
+    for (const wide_case& c : cases) {
+        (r.*c.decoder)(c.text);
+        EXPECT_TRUE(state_of(r) == before) << c.text;
+    }
+
+    r.weapon->set_packet6("+6+3+4294967396+436+0");
+    r.weapon->set_packet6("+6+3+100+436+4294967296");
+    for (cbullet& b : bullets) EXPECT_FALSE(b.get_active());
+    EXPECT_TRUE(conn->written.empty());
+
+    // The ends of the int range are still fields.
+    r.set_packet5("+5+3+2147483647");
+    EXPECT_EQ(r.angle, (float)(2147483647 / 100.0));
+    r.set_packet7("+7+3-2147483648");
+    EXPECT_EQ(r.health, 2147483647);
+}
+
 TEST_F(codec, hostile_positions_and_velocities_are_ignored)
 {
     struct hostile_case {

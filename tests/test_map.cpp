@@ -333,6 +333,11 @@ TEST_F(MapTest, RefusesBrokenFiles)
          "cannot load the tile image bmp/nnn"},
         {"image does not load", "640 480 1 2 3 1 no_such_tile.bmp\n" + good_grid,
          "cannot load the tile image bmp/no_such_tile.bmp"},
+        // Bytes that are not UTF-8 would crash the library's file name handling.
+        {"name not printable ASCII", "640 480 1 2 3 1 \xc4\xc4\xa3.bmp\n" + good_grid,
+         "tile image 1 holds the byte 0xC4, which is not printable ASCII"},
+        {"control character in a name", "640 480 1 2 3 2 test_tile_a.bmp a\x01.bmp\n" + good_grid,
+         "tile image 2 holds the byte 0x01"},
         {"too many spawns", "640 480 1 2 3 0\n" + grid_text(40, 30, spawns33), "more than 32 spawn points"},
         {"too many columns", "2064 480 1 2 3 0\n", "129 columns"},
         {"too many rows", "640 2064 1 2 3 0\n", "129 rows"},

@@ -256,6 +256,29 @@ TEST_F(NwmgrClient, TakesItsIdFromTheFirstPacket1AndAddsNoPlayerForIt)
     EXPECT_TRUE(c->written.empty());
 }
 
+TEST_F(NwmgrClient, TakesOnlyAConnectionIdForItsOwn)
+{
+    // Id 1 would make the client take itself for the host: relaying, spawning and dealing damage.
+    for (const char* t : {"+1+1", "+1+0", "+1-1", "+1-7", "+1+65", "+1+2147483647"}) {
+        SCOPED_TRACE(t);
+        nwmgr.proceed_packet(1, t);
+        EXPECT_EQ(players[0].get_id(), -1);
+        EXPECT_FALSE(is_host());
+        for (int k = 1; k < MAX_PLAYERS; ++k) EXPECT_EQ(players[k].get_id(), -1);
+    }
+    nwmgr.proceed_packet(1, "+1+64");
+    EXPECT_EQ(players[0].get_id(), 64);
+
+    // A packet 1 with its own id frees the client's slot 0; the host's id still cannot follow.
+    nwmgr.proceed_packet(1, "+1+64");
+    EXPECT_EQ(players[0].get_id(), -1);
+    nwmgr.proceed_packet(1, "+1+1");
+    EXPECT_FALSE(is_host());
+    nwmgr.proceed_packet(1, "+1+2");
+    EXPECT_EQ(players[0].get_id(), 2);
+    EXPECT_TRUE(c->written.empty());
+}
+
 TEST_F(NwmgrClient, Packet1AddsAnUnknownPlayerAndRemovesAKnownOne)
 {
     players[0].init(5, true);
@@ -311,6 +334,22 @@ TEST_F(NwmgrClient, TextsNamingNobodyChangeNothing)
         "+8+2", "+4", "abc", "+",
     };
     const std::string before = world_state();
+    for (const char* r : rows) {
+        SCOPED_TRACE(r);
+        nwmgr.proceed_packet(1, r);
+        EXPECT_EQ(world_state(), before);
+    }
+    EXPECT_TRUE(c->written.empty());
+}
+
+TEST_F(NwmgrClient, ATextOfType0IsNoConnectOrLeaveEvent)
+{
+    players[0].init(5, true);
+    nwmgr.proceed_packet(1, "+1+2");
+    const std::string before = world_state();
+    // On a client these would otherwise join or remove a player for the host's id 1 and write
+    // the host's own packets 1 and 2.
+    const char* rows[] = {"+0", "+0+1", "+0+2", "0", "-0+2", "0x0"};
     for (const char* r : rows) {
         SCOPED_TRACE(r);
         nwmgr.proceed_packet(1, r);

@@ -1,6 +1,7 @@
 #include "cblood.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "globals.h"
 #include "sweep.h"
@@ -20,6 +21,30 @@ bool solid(int x, int y) { return map.get_map(x, y) > SOLID_ABOVE; }
 float random_speed() { return (float)((rand() % SPREAD - SPREAD_CENTRE) / SPREAD_STEP); }
 
 }  // namespace
+
+int cblood::free_hint = 0;
+
+int cblood::first_free()
+{
+    for (int i = free_hint; i < MAX_BLOOD; ++i) {
+        if (blood[i].active) continue;
+        // Still free until the caller starts it; the next search starts here and passes it by.
+        free_hint = i;
+        return i;
+    }
+    free_hint = MAX_BLOOD;
+    return -1;
+}
+
+void cblood::retire()
+{
+    active = false;
+    // Only elements of the pool take part in its search.
+    std::less<const cblood*> before;
+    if (before(this, blood) || !before(this, blood + MAX_BLOOD)) return;
+    int index = (int)(this - blood);
+    if (index < free_hint) free_hint = index;
+}
 
 void cblood::init(float x, float y)
 {
@@ -59,7 +84,7 @@ bool cblood::left()
 void cblood::update()
 {
     if (!active) return;
-    if (life == 0) active = false;
+    if (life == 0) retire();
     --life;
 
     if (!down()) vy = (float)(vy + GRAVITY);
@@ -67,13 +92,13 @@ void cblood::update()
     if (vx != 0) {
         bool reached = sweep(x, vx, map.get_width(), LOWER_BOUND, [this] { return right(); },
                              [this] { return left(); });
-        if (x >= map.get_width() || x <= LOWER_BOUND) active = false;
+        if (x >= map.get_width() || x <= LOWER_BOUND) retire();
         if (!reached) vx = 0;
     }
     if (vy != 0) {
         bool reached = sweep(y, vy, map.get_height(), LOWER_BOUND, [this] { return down(); },
                              [this] { return up(); });
-        if (y >= map.get_height() || y <= LOWER_BOUND) active = false;
+        if (y >= map.get_height() || y <= LOWER_BOUND) retire();
         // A droplet sticks where it lands or where it hits a ceiling.
         if (!reached) {
             vy = 0;

@@ -5,7 +5,7 @@
 class cblood {
 public:
     void init(float x, float y);
-    void reset() { active = false; }
+    void reset() { retire(); }
     bool get_active() { return active; }
     bool up();
     bool down();
@@ -14,6 +14,15 @@ public:
     void update();
     void draw();
 
+    // The index of the first droplet of the pool, from 0, whose get_active is false, or -1 when
+    // all are in use. Starting a droplet takes this one, so that the pool fills from the front.
+    //
+    // The search starts at a hint below which every droplet is known to be in use: a full pool
+    // costs one comparison instead of a scan of 3072 flags, and the answer is the one a scan from
+    // 0 would give. Every way a droplet leaves use (reset, and update's retirement) lowers the
+    // hint; so `active` is written only by init, reset and update.
+    static int first_free();
+
     float x;
     float y;
     float vx;
@@ -21,6 +30,11 @@ public:
     int life;
     bool active;
     bool variant;
+
+private:
+    // Takes the droplet out of use and keeps the pool's hint below it.
+    void retire();
+    static int free_hint;
 };
 
 #endif

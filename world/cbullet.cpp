@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "globals.h"
+#include "sprites.h"
 
 namespace {
 
@@ -35,16 +36,25 @@ bool cbullet::screen()
     return px >= 0 && px < map.get_width() && py >= 0 && py < map.get_height();
 }
 
-double cbullet::tested_x() { return (double)x + TEST_REACH * std::cos((double)angle); }
-
-double cbullet::tested_y() { return (double)y + TEST_REACH * std::sin((double)angle); }
-
-int cbullet::tested_tile() { return map.get_map(truncate_pixel(tested_x()), truncate_pixel(tested_y())); }
-
-cplayer* cbullet::player()
+cbullet::heading cbullet::direction()
 {
-    double tx = tested_x();
-    double ty = tested_y();
+    double a = angle;
+    return heading{std::cos(a), std::sin(a)};
+}
+
+double cbullet::tested_x(const heading& h) { return (double)x + TEST_REACH * h.c; }
+
+double cbullet::tested_y(const heading& h) { return (double)y + TEST_REACH * h.s; }
+
+int cbullet::tested_tile(const heading& h)
+{
+    return map.get_map(truncate_pixel(tested_x(h)), truncate_pixel(tested_y(h)));
+}
+
+cplayer* cbullet::player() { return struck(direction()); }
+
+cplayer* cbullet::player_at(double tx, double ty)
+{
     for (int i = 0; i < MAX_PLAYERS; ++i) {
         cplayer* p = &players[i];
         if (p->get_id() == -1 || p == shooter || p->get_health() <= 0) continue;
@@ -55,28 +65,26 @@ cplayer* cbullet::player()
     return nullptr;
 }
 
-bool cbullet::path_clear()
+bool cbullet::path_clear(const heading& h)
 {
-    return screen() && player() == nullptr && tested_tile() <= BLOCKING_ABOVE;
+    return screen() && struck(h) == nullptr && tested_tile(h) <= BLOCKING_ABOVE;
 }
 
-void cbullet::advance()
+void cbullet::advance(const heading& h)
 {
-    x = (float)((double)x + std::cos((double)angle));
-    y = (float)((double)y + std::sin((double)angle));
+    x = (float)((double)x + h.c);
+    y = (float)((double)y + h.s);
 }
 
-void cbullet::stop()
+void cbullet::stop(const heading& h)
 {
-    if (tested_tile() > SOLID_ABOVE) {
+    if (tested_tile(h) > SOLID_ABOVE) {
         // A wall takes the pellet: debris flies, and no figure is harmed even if one stands there.
-        double a = angle;
-        map.damage(truncate_pixel((double)x + DEBRIS_REACH * std::cos(a)),
-                   truncate_pixel((double)y + DEBRIS_REACH * std::sin(a)));
-    } else if (player() != nullptr && is_host()) {
+        map.damage(truncate_pixel((double)x + DEBRIS_REACH * h.c), truncate_pixel((double)y + DEBRIS_REACH * h.s));
+    } else if (struck(h) != nullptr && is_host()) {
         // Only the host applies hits; the others hear of them through its damage packets.
-        cplayer* struck = player();
-        if (struck != nullptr) struck->damage(PELLET_DAMAGE);
+        cplayer* victim = struck(h);
+        if (victim != nullptr) victim->damage(PELLET_DAMAGE);
     }
     active = false;
 }
@@ -86,12 +94,13 @@ void cbullet::update()
     if (!active) return;
     int steps = fresh ? PELLET_FIRST_STEPS : PELLET_STEPS;
     fresh = false;
-    while (steps > 0 && path_clear()) {
-        advance();
+    const heading h = direction();
+    while (steps > 0 && path_clear(h)) {
+        advance(h);
         --steps;
     }
     // A pellet that used up its steps flies on next tick; one stopped with steps left is done.
-    if (steps > 0) stop();
+    if (steps > 0) stop(h);
 }
 
 void cbullet::draw()
@@ -99,5 +108,5 @@ void cbullet::draw()
     if (!active || fresh) return;
     int sx = truncate_pixel(x) - map.get_xs();
     int sy = truncate_pixel(y) - map.get_ys();
-    pivot_sprite(bbuffer, bbullet, sx, sy, 0, 0, ftofix((double)angle * FIXED_PER_RADIAN));
+    draw_pivoted(bbuffer, bbullet, sx, sy, 0, 0, ftofix((double)angle * FIXED_PER_RADIAN), false);
 }

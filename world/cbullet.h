@@ -32,17 +32,27 @@ public:
     cplayer* shooter;
 
 private:
+    // The unit vector of the angle. The angle never changes in flight, so an update works it out
+    // once and every step, test and stop of that update uses the same two numbers.
+    struct heading {
+        double c;
+        double s;
+    };
+    heading direction();
     // The tested point, unrounded: 40 px ahead along the angle.
-    double tested_x();
-    double tested_y();
+    double tested_x(const heading& h);
+    double tested_y(const heading& h);
     // The tile code under the tested point.
-    int tested_tile();
+    int tested_tile(const heading& h);
+    // The first figure, other than the shooter, alive and holding the point in its box; or null.
+    cplayer* player_at(double tx, double ty);
+    cplayer* struck(const heading& h) { return player_at(tested_x(h), tested_y(h)); }
     // The per-step hit tests after "steps remain": inside the map, no figure struck, no wall.
-    bool path_clear();
+    bool path_clear(const heading& h);
     // One pixel along the angle.
-    void advance();
+    void advance(const heading& h);
     // The end of a pellet that was stopped with steps left: debris or damage, then gone.
-    void stop();
+    void stop(const heading& h);
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "globals.h"
+#include "sprites.h"
 #include "sweep.h"
 
 namespace {
@@ -28,11 +29,8 @@ float random_speed() { return (float)((rand() % SPREAD - SPREAD_CENTRE) / SPREAD
 // The trail: the first free droplet, if any, starts at the point.
 void start_droplet(float x, float y)
 {
-    for (cblood& droplet : blood) {
-        if (droplet.get_active()) continue;
-        droplet.init(x, y);
-        return;
-    }
+    int i = cblood::first_free();
+    if (i >= 0) blood[i].init(x, y);
 }
 
 }  // namespace
@@ -105,5 +103,5 @@ void cflesh::update()
 void cflesh::draw()
 {
     if (!active) return;
-    rotate_sprite(bbuffer, bflesh, (int)x - map.get_xs(), (int)y - map.get_ys(), ftofix(angle * ANGLE_STEPS));
+    draw_rotated(bbuffer, bflesh, (int)x - map.get_xs(), (int)y - map.get_ys(), ftofix(angle * ANGLE_STEPS));
 }

@@ -88,6 +88,19 @@ signed char cell(const cmap& m, int column, int row)
 
 std::string number(int value) { return std::to_string(value); }
 
+const int FIRST_PRINTABLE = 0x21;  // '!': whitespace never reaches a name
+const int LAST_PRINTABLE = 0x7E;   // '~'
+
+// The first byte of a name outside printable ASCII, or -1 when there is none.
+int unprintable_byte(const char* name)
+{
+    for (const char* c = name; *c != '\0'; ++c) {
+        int b = (unsigned char)*c;
+        if (b < FIRST_PRINTABLE || b > LAST_PRINTABLE) return b;
+    }
+    return -1;
+}
+
 // Width, height and the background colour. Returns the problem, empty when all is well.
 std::string read_header(cmap& m, map_reader& reader)
 {
@@ -136,6 +149,15 @@ std::string read_images(cmap& m, map_reader& reader)
                        " characters";
             }
             return "the name of tile image " + number(i + 1) + " of " + number(count) + " is missing";
+        }
+        // The library reads a file name as UTF-8 and can crash on bytes that are not; a tile
+        // image has a plain name, so anything but printable ASCII is refused before it gets there.
+        int odd = unprintable_byte(name);
+        if (odd >= 0) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", odd);
+            return "the name of tile image " + number(i + 1) + " holds the byte " + byte +
+                   ", which is not printable ASCII";
         }
         // The reader keeps names short enough for the folder, the name and the NUL to fit.
         std::memcpy(path, IMAGE_FOLDER, IMAGE_FOLDER_LENGTH);

@@ -5,6 +5,8 @@
 
 #include "cshotgun.h"
 #include "globals.h"
+#include "packet_fields.h"
+#include "sprites.h"
 #include "sweep.h"
 
 namespace {
@@ -295,11 +297,11 @@ void cplayer::damage(int amount)
 
     if (left_over > 0) {
         health = left_over > 2147483647LL ? 2147483647 : (int)left_over;
-        int started = 0;
-        for (int i = 0; i < MAX_BLOOD && started < DROPLETS_PER_HIT; ++i) {
-            if (blood[i].get_active()) continue;
+        // Each droplet takes the first free element, so they fill the pool from the front.
+        for (int started = 0; started < DROPLETS_PER_HIT; ++started) {
+            int i = cblood::first_free();
+            if (i < 0) break;
             blood[i].init(hx, hy);
-            ++started;
         }
     } else {
         health = RESPAWN_DELAY;
@@ -336,15 +338,15 @@ void cplayer::draw()
         draw_sprite(bbuffer, bbody, sx + BODY_DX, sy + BODY_DY);
         if (legs >= 1 && legs <= LEG_IMAGES)
             draw_sprite(bbuffer, blegs[legs - 1], sx + LEGS_RIGHT_DX[legs - 1], sy + LEGS_DY);
-        pivot_sprite(bbuffer, barms, sx + ARMS_DX, sy + ARMS_RIGHT_DY, ARMS_PIVOT_X,
-                     ARMS_RIGHT_PIVOT_Y, arms_angle);
+        draw_pivoted(bbuffer, barms, sx + ARMS_DX, sy + ARMS_RIGHT_DY, ARMS_PIVOT_X,
+                     ARMS_RIGHT_PIVOT_Y, arms_angle, false);
     } else {
         draw_sprite_h_flip(bbuffer, bhead, sx + HEAD_LEFT_DX, sy);
         draw_sprite_h_flip(bbuffer, bbody, sx + BODY_DX, sy + BODY_DY);
         if (legs >= 1 && legs <= LEG_IMAGES)
             draw_sprite_h_flip(bbuffer, blegs[legs - 1], sx + LEGS_LEFT_DX[legs - 1], sy + LEGS_DY);
-        pivot_sprite_v_flip(bbuffer, barms, sx + ARMS_DX, sy + ARMS_LEFT_DY, ARMS_PIVOT_X,
-                            ARMS_LEFT_PIVOT_Y, arms_angle);
+        draw_pivoted(bbuffer, barms, sx + ARMS_DX, sy + ARMS_LEFT_DY, ARMS_PIVOT_X,
+                     ARMS_LEFT_PIVOT_Y, arms_angle, true);
     }
 
     if (weapon) weapon->draw();
@@ -385,19 +387,20 @@ void cplayer::get_packet7(char* text, int amount)
 }
 
 // The decoders pass over the type and (but for packet 1) the id, which the network manager has
-// read. A text with fewer fields than its type has is not applied, and neither is one whose
-// position or velocity lies far outside the game.
+// read. A text with fewer fields than its type has is not applied, nor one with a field that no
+// int holds, nor one whose position or velocity lies far outside the game.
 
 void cplayer::set_packet1(const char* text)
 {
     int n = 0;
-    if (sscanf(text, "%*i%i", &n) == 1) id = n;
+    if (read_packet_fields(text, 1, &n, 1) == 1) id = n;
 }
 
 void cplayer::set_packet2(const char* text)
 {
-    int px = 0, py = 0, pvx = 0, pvy = 0, pangle = 0, phealth = 0;
-    if (sscanf(text, "%*i%*i%i%i%i%i%i%i", &px, &py, &pvx, &pvy, &pangle, &phealth) != 6) return;
+    int f[6];
+    if (read_packet_fields(text, 2, f, 6) != 6) return;
+    const int px = f[0], py = f[1], pvx = f[2], pvy = f[3], pangle = f[4], phealth = f[5];
     if (!position_ok(px) || !position_ok(py) || !speed_ok(pvx) || !speed_ok(pvy)) return;
     x = (float)px;
     y = (float)py;
@@ -412,16 +415,18 @@ void cplayer::set_packet2(const char* text)
 
 void cplayer::set_packet3(const char* text)
 {
-    int px = 0, py = 0;
-    if (sscanf(text, "%*i%*i%i%i", &px, &py) != 2) return;
+    int f[2];
+    if (read_packet_fields(text, 2, f, 2) != 2) return;
+    const int px = f[0], py = f[1];
     if (!position_ok(px) || !position_ok(py)) return;
     spawn((float)px, (float)py);
 }
 
 void cplayer::set_packet4(const char* text)
 {
-    int px = 0, py = 0, pvx = 0, pvy = 0;
-    if (sscanf(text, "%*i%*i%i%i%i%i", &px, &py, &pvx, &pvy) != 4) return;
+    int f[4];
+    if (read_packet_fields(text, 2, f, 4) != 4) return;
+    const int px = f[0], py = f[1], pvx = f[2], pvy = f[3];
     if (!position_ok(px) || !position_ok(py) || !speed_ok(pvx) || !speed_ok(pvy)) return;
     x = (float)px;
     y = (float)py;
@@ -434,13 +439,13 @@ void cplayer::set_packet4(const char* text)
 void cplayer::set_packet5(const char* text)
 {
     int pangle = 0;
-    if (sscanf(text, "%*i%*i%i", &pangle) != 1) return;
+    if (read_packet_fields(text, 2, &pangle, 1) != 1) return;
     angle = angle_of_field(pangle);
 }
 
 void cplayer::set_packet7(const char* text)
 {
     int amount = 0;
-    if (sscanf(text, "%*i%*i%i", &amount) != 1) return;
+    if (read_packet_fields(text, 2, &amount, 1) != 1) return;
     damage(amount);
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "globals.h"
+#include "packet_fields.h"
+#include "sprites.h"
 
 namespace {
 
@@ -104,9 +106,9 @@ void cshotgun::draw()
     int sx = truncate_pixel(x) - map.get_xs();
     int sy = truncate_pixel(y) - map.get_ys();
     if (faces_right(angle))
-        pivot_sprite(bbuffer, bshotgun, sx, sy, 0, 0, turn);
+        draw_pivoted(bbuffer, bshotgun, sx, sy, 0, 0, turn, false);
     else
-        pivot_sprite_v_flip(bbuffer, bshotgun, sx, sy, 0, FLIPPED_PIVOT_Y, turn);
+        draw_pivoted(bbuffer, bshotgun, sx, sy, 0, FLIPPED_PIVOT_Y, turn, true);
 }
 
 void cshotgun::get_packet6(char* text)
@@ -118,11 +120,10 @@ void cshotgun::get_packet6(char* text)
 
 void cshotgun::set_packet6(const char* text)
 {
-    int px = 0;
-    int py = 0;
-    int a = 0;
+    int f[3];
     // A short text holds no shot to apply, and a point far outside every map is not genuine.
-    if (sscanf(text, "%*i%*i%i%i%i", &px, &py, &a) != 3) return;
+    if (read_packet_fields(text, 2, f, 3) != 3) return;
+    const int px = f[0], py = f[1], a = f[2];
     if (!within_packet_bounds(px) || !within_packet_bounds(py)) return;
     fire((float)px, (float)py, (float)(a / ANGLE_SCALE));
 }
