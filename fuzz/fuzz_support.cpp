@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "globals.h"
+#include "standin_assets.h"
 
 namespace {
 
@@ -37,28 +38,7 @@ void fuzz_start_allegro()
     static bool started = false;
     if (started) return;
     started = true;
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    set_color_depth(32);
-    screen = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
-    bbuffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
-    bmmenu = solid_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0, 64);
-    bjmenu = solid_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT, 0, 64, 0);
-    bcursor = solid_bitmap(4, 4, 255, 255, 0);
-    bhead = solid_bitmap(5, 6, 255, 0, 0);
-    bbody = solid_bitmap(8, 10, 0, 255, 0);
-    barms = solid_bitmap(12, 6, 0, 0, 255);
-    const int legs_width[4] = {14, 15, 20, 17};
-    for (int i = 0; i < 4; ++i) blegs[i] = solid_bitmap(legs_width[i], 12, 0, 200, 200 - i);
-    bcrosshair = solid_bitmap(5, 5, 255, 255, 255);
-    bshotgun = solid_bitmap(22, 6, 128, 128, 128);
-    bbullet = solid_bitmap(3, 1, 250, 250, 0);
-    bparticle[0] = solid_bitmap(1, 1, 100, 80, 60);
-    bparticle[1] = solid_bitmap(2, 2, 100, 80, 61);
-    bflesh = solid_bitmap(5, 5, 180, 20, 20);
-    bblood[0] = solid_bitmap(2, 2, 200, 0, 0);
-    bblood[1] = solid_bitmap(2, 2, 201, 0, 0);
-    sblood = create_sample(16, 0, 22050, 64);
-    sshotgun = create_sample(16, 0, 22050, 64);
+    start_headless_allegro(32);
 }
 
 void fuzz_write_tile_images()
