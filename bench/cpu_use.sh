@@ -6,90 +6,16 @@
 # shows a few percent; one that spins shows close to 100.
 #
 # Usage: bench/cpu_use.sh [BUILD_DIR] [SECONDS]   (defaults: build/ of the repository, 5)
-# Needs Xvfb, xdotool and xdpyinfo. Every wait is bounded and everything started is stopped.
+# Needs Xvfb, xdotool and xdpyinfo. It uses the end-to-end tests' helpers: every wait is bounded
+# and everything started is stopped.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="$(cd "${1:-$root/build}" && pwd)"
+build_arg="${1:-$root/build}"
 seconds="${2:-5}"
-[ -x "$build_dir/voskar" ] || { echo "no game at $build_dir/voskar: build first" >&2; exit 1; }
-
-work="$(mktemp -d /tmp/voskar-cpu.XXXXXX)"
-game=""
-display_pid=""
-
-# stop PID: asks the process to end, waits up to two seconds, then makes it.
-stop() {
-    local p="$1" i
-    [ -n "$p" ] || return 0
-    kill "$p" 2>/dev/null || return 0
-    for i in $(seq 20); do
-        kill -0 "$p" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-}
-
-# The game before its display: a game whose X server vanishes under it can hang in its exit.
-cleanup() {
-    stop "$game"
-    stop "$display_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# A private display: the first free one from :150 (the end-to-end tests take :90 upward).
-start_display() {
-    local n i
-    for n in $(seq 150 199); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-            display_pid=$!
-            export DISPLAY=":$n"
-            for i in $(seq 50); do
-                xdpyinfo >/dev/null 2>&1 && return 0
-                sleep 0.1
-            done
-            fail "Xvfb did not start on :$n"
-        fi
-    done
-    fail "no free X display"
-}
-
-# The game in a run folder of its own, with the build's images, sounds and map.
-start_game() {
-    mkdir -p "$work/run"
-    cp -r "$build_dir/bmp" "$build_dir/wav" "$build_dir/quil" "$work/run/"
-    (cd "$work/run" && exec "$build_dir/voskar" >"$work/stdout.log" 2>"$work/stderr.log") &
-    game=$!
-}
-
-wait_window() {
-    local i wid
-    for i in $(seq 100); do
-        wid="$(xdotool search --onlyvisible --name '^Voskar$' 2>/dev/null | head -n 1 || true)"
-        [ -n "$wid" ] && { echo "$wid"; return 0; }
-        kill -0 "$game" 2>/dev/null || fail "the game exited before its window appeared"
-        sleep 0.1
-    done
-    fail "no window titled Voskar"
-}
-
-# A press of the left button at window point (X, Y), held across two of the game's polls.
-click() {
-    xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.1
-    xdotool mousedown 1
-    sleep 0.08
-    xdotool mouseup 1
-    sleep 0.3
-}
+[ -x "$build_arg/voskar" ] || { echo "no game at $build_arg/voskar: build first" >&2; exit 1; }
+set -- "$build_arg"
+. "$root/tests/e2e/lib.sh"
 
 # utime + stime of the process, in clock ticks (fields 14 and 15 of /proc/PID/stat, counted
 # after the command name, which may hold spaces).
@@ -117,9 +43,10 @@ measure() {
 }
 
 start_display
-start_game
-wid="$(wait_window)"
-xdotool mousemove --window "$wid" 620 460
+run_folder "$work/run"
+start_game "$work/run" game
+wid="$(wait_window "$game")"
+park_pointer "$wid"
 sleep 1
 
 measure "main menu"
@@ -127,18 +54,13 @@ measure "main menu"
 click "$wid" 320 180   # host
 # The host's own figure waits 500 ticks (5 s) before it spawns; measure the match after that.
 sleep 6
-kill -0 "$game" 2>/dev/null || fail "the game exited after host was chosen"
+alive "$game" || fail "the game exited after host was chosen"
 measure "match"
 
 # Leave the match with Esc and quit from the main menu, as a player would.
-xdotool keydown Escape
-sleep 0.15
-xdotool keyup Escape
+press_escape
 sleep 0.5
 click "$wid" 320 300   # quit
-for i in $(seq 30); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-done
+wait_exit "$game" 3 >/dev/null
 
 echo "cpu_use: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) CPUs"

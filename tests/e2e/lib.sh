@@ -30,21 +30,7 @@ fail() {
 
 # start_display: starts Xvfb on the first free display from :90 and exports DISPLAY.
 start_display() {
-    local n
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-            pids+=($!)
-            export DISPLAY=":$n"
-            local i
-            for i in $(seq 50); do
-                xdpyinfo >/dev/null 2>&1 && return 0
-                sleep 0.1
-            done
-            fail "Xvfb did not start on :$n"
-        fi
-    done
-    fail "no free X display"
+    start_display_sized 1024 768
 }
 
 # run_folder DIR: a folder the game can run in, with the build's images, sounds and map.
@@ -119,8 +105,8 @@ wait_exit() {
 
 # --- Matches: keys, the mouse, pictures, scripted peers and descriptors ---
 
-# start_display_sized WIDTH HEIGHT: as start_display, on a screen of the given size (room for
-# two game windows side by side).
+# start_display_sized WIDTH HEIGHT: starts Xvfb with a screen of that size (room for two game
+# windows side by side, where needed) on the first free display from :90 and exports DISPLAY.
 start_display_sized() {
     local n
     for n in $(seq 90 140); do
