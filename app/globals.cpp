@@ -32,7 +32,7 @@ cparticle particles[MAX_PARTICLES];
 cflesh flesh[MAX_FLESH];
 cblood blood[MAX_BLOOD];
 
-bool is_host() { return players[0].get_id() == 1; }
+bool is_host() { return players[0].get_id() == HOST_ID; }
 
 const int LOUD = 255;
 const int QUIET = 64;

@@ -217,7 +217,7 @@ void BM_relay_latency(benchmark::State& state)
                 probed_client* c = clients[(size_t)k];
                 if (k < senders) {
                     snprintf(text, sizeof text, "%+i%+i%+i", AIM_TYPE, logs[(size_t)k].id, client_ticks[k]);
-                    c->write_packet(BROADCAST, text);
+                    c->write_packet(EVERYBODY, text);
                     logs[(size_t)k].texts[(size_t)client_ticks[k]].sent = clock_type::now();
                 }
                 c->update();

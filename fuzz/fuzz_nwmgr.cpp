@@ -34,7 +34,6 @@ const int LOCAL_ALIVE = 1 << 7;  // the local figure has spawned
 
 const int HEADER = 2;
 const char SEPARATOR = '\n';
-const int HOST_ID = 1;
 const int FIRST_CONNECTION_ID = 2;
 const int CONNECTIONS = 63;
 const int CLIENT_ID = 4;
@@ -90,11 +89,11 @@ void recording_connection::write_packet(int target, const char* text)
     size_t length = std::strlen(text);
     FUZZ_CHECK(length <= static_cast<size_t>(MAX_FRAME_TEXT));
     if (is_host()) {
-        FUZZ_CHECK(target == HOST_ID ||
+        FUZZ_CHECK(target == EVERYBODY ||
                    (target >= FIRST_CONNECTION_ID && target < FIRST_CONNECTION_ID + CONNECTIONS));
     } else {
         // A client writes only about its own player, to the host.
-        FUZZ_CHECK(target == HOST_ID);
+        FUZZ_CHECK(target == EVERYBODY);
         FUZZ_CHECK(text[1] == '4' || text[1] == '5' || text[1] == '6');
         FUZZ_CHECK(std::strtol(text + 2, nullptr, 10) == players[0].get_id());
     }

@@ -7,6 +7,10 @@
 const int BUFFER_SIZE = 32768;
 const int BUFFER_LIMIT = BUFFER_SIZE - 1;
 
+// The write_packet target of a text for every player. It is also the host's own player id: on a
+// client, whatever is written goes to the host.
+const int EVERYBODY = 1;
+
 // The match's one connection object: the host's server or the joining client. Everything outside
 // the network code sees only this interface.
 class cbase {
@@ -14,7 +18,7 @@ public:
     cbase();
     virtual ~cbase();
     virtual bool connected() = 0;
-    // Queues text (0 to 127 characters) as one frame for target: 1 is everybody.
+    // Queues text (0 to 127 characters) as one frame for target: EVERYBODY, or one player's id.
     virtual void write_packet(int target, const char* text) = 0;
     // The socket work of one tick: poll, receive, send and, on the host, accept.
     virtual void update() = 0;

@@ -1,10 +1,7 @@
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 #include "cserver.h"
 #include "cshotgun.h"
 #include "globals.h"
+#include "packet_text.h"
 
 // Every received text passes through here: its type picks the handler, its player id the slot.
 // On the host the server's connect and leave events arrive as empty texts, and the movement, aim
@@ -12,32 +9,14 @@
 
 namespace {
 
-const int EVENT_TYPE = 0;      // an empty text: the server's connect or leave event
-const int HOST_ID = 1;         // the host's own player, and the target "everybody"
-const int FREE_ID = -1;        // a free slot, or a client not yet told its id
+const int EVENT_TYPE = 0;  // an empty text: the server's connect or leave event
 const int FIRST_REMOTE_SLOT = 1;
 
-// Reads one integer the way "%i" does (white space skipped, optional sign, base from the
-// prefix) and moves past it. A value outside int counts as no integer: a hostile text must not
-// reach the overflow that scanf leaves undefined.
-bool read_int(const char*& text, int* value)
-{
-    char* end = nullptr;
-    errno = 0;
-    long read = strtol(text, &end, 0);
-    if (end == text || errno == ERANGE || read < INT_MIN || read > INT_MAX) return false;
-    text = end;
-    *value = (int)read;
-    return true;
-}
-
-bool read_type(const char* text, int* type) { return read_int(text, type); }
-
-// The player id of a text: its second integer.
+// The player id of a text: its second field.
 bool read_player_id(const char* text, int* id)
 {
     int type;
-    return read_int(text, &type) && read_int(text, id);
+    return read_packet_head(text, &type, id) == 2;
 }
 
 // The first slot 0..5 holding this id, or -1.
@@ -95,16 +74,15 @@ void cnwmgr::proceed_packet(int from, const char* text)
 {
     int type = EVENT_TYPE;
     if (text[0] != '\0') {
-        if (!read_type(text, &type)) return;
+        int id = FREE_ID;
+        int fields = read_packet_head(text, &type, &id);
+        if (fields == 0) return;
         // Type 0 is the server's own connect or leave event and only ever comes as an empty
         // text; a text that merely starts with 0 is no event. Without this a client would take
         // it for one and write the host's joining and leaving packets itself.
         if (type == EVENT_TYPE) return;
         // The host takes from a client only news about the client's own player.
-        if (is_host()) {
-            int id;
-            if (!is_relayed_type(type) || !read_player_id(text, &id) || id != from) return;
-        }
+        if (is_host() && (!is_relayed_type(type) || fields < 2 || id != from)) return;
     }
     switch (type) {
     case 0: packet0(from, text); break;
@@ -143,7 +121,7 @@ void cnwmgr::packet0(int from, const char*)
     players[slot].init(from, false);
     // To everybody: the newcomer learns its own id, the others that a player joined.
     players[slot].get_packet1(buffer);
-    connection->write_packet(HOST_ID, buffer);
+    connection->write_packet(EVERYBODY, buffer);
 
     // Brief the newcomer about everybody already here; the living with their full state.
     for (int k = 0; k < MAX_PLAYERS; ++k) {

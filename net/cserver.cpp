@@ -49,7 +49,7 @@ void cserver::write_packet(int target, const char* text)
     for (int i = 0; i < MAX_CONNECTIONS; ++i) {
         cconnection& slot = slots[i];
         if (!slot.in_use()) continue;
-        if (target != BROADCAST && slot.get_id() != target) continue;
+        if (target != EVERYBODY && slot.get_id() != target) continue;
         if (!frame_append(slot.get_sb(), text)) drop(i);
         if (slot.get_id() == target) return;
     }

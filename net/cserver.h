@@ -7,9 +7,8 @@
 const int MAX_CONNECTIONS = 63;
 // Room for the one-byte ids of the connect and leave events not yet handed out, and a NUL.
 const int EVENT_QUEUE_SIZE = 128;
-// Connections get ids from here upward; 1 is the host's own player and the broadcast target.
+// Connections get ids from here upward; 1 is the host's own player and the target everybody.
 const int FIRST_CONNECTION_ID = 2;
-const int BROADCAST = 1;
 
 // The host's connection object: a listening socket and 63 connection slots. Each connection that
 // comes or goes is reported by read_packet as an empty text with its id, ahead of any frame.

@@ -5,7 +5,7 @@
 
 #include "cshotgun.h"
 #include "globals.h"
-#include "packet_fields.h"
+#include "packet_text.h"
 #include "sprites.h"
 #include "sweep.h"
 
@@ -44,13 +44,6 @@ const int VIEW_BOTTOM_MARGIN = SCREEN_HEIGHT - VIEW_TOP - 1;  // 253
 const int DROPLETS_PER_HIT = 5;
 const int CHUNKS_PER_DEATH = 10;
 
-// The targets of write_packet: 1 is everybody.
-const int EVERYBODY = 1;
-
-// Packets carry an angle in hundredths of a radian.
-const double ANGLE_SCALE = 100.0;
-
-
 // Sprite offsets from the figure's truncated position.
 const int HEAD_RIGHT_DX = 5;
 const int HEAD_LEFT_DX = 4;
@@ -69,25 +62,6 @@ const double FIXED_ANGLE_PER_RADIAN = 40.74;
 const int CROSSHAIR_CENTRE = 2;
 
 bool solid(int px, int py) { return map.get_map(px, py) > SOLID_ABOVE; }
-
-// A float as a packet field: truncated toward zero. Values beyond the int range (which the game
-// never produces) are held at its ends rather than left to undefined behaviour.
-int to_field(double v)
-{
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return (int)v;
-}
-
-// The angle as a packet field: the exact product with 100 in double, then truncated.
-int angle_field(float angle) { return to_field((double)angle * ANGLE_SCALE); }
-
-// The float nearest to a received angle field divided by 100.
-float angle_of_field(int n) { return (float)(n / ANGLE_SCALE); }
-
-bool position_ok(int p) { return p >= PACKET_POSITION_MIN && p <= PACKET_POSITION_MAX; }
-bool speed_ok(int v) { return v >= -PACKET_SPEED_MAX && v <= PACKET_SPEED_MAX; }
 
 int walk_of(float vx)
 {
@@ -116,7 +90,7 @@ int scroll_offset(float p, int near, int far_margin, int map_size, int window)
 }  // namespace
 
 cplayer::cplayer()
-    : x(0), y(0), vx(0), vy(0), angle(0), id(-1), anim(0), walk(0), health(0), local(false),
+    : x(0), y(0), vx(0), vy(0), angle(0), id(FREE_ID), anim(0), walk(0), health(0), local(false),
       weapon(nullptr)
 {
 }
@@ -130,7 +104,7 @@ void cplayer::init(int new_id, bool is_local)
 
 void cplayer::deinit()
 {
-    id = -1;
+    id = FREE_ID;
     delete weapon;
     weapon = nullptr;
 }
@@ -181,7 +155,7 @@ bool cplayer::left() { return side((int)x - 1); }
 
 void cplayer::update()
 {
-    if (id == -1) return;
+    if (id == FREE_ID) return;
     if (is_host()) respawn_countdown();
     if (health <= 0) return;
     if (local) control();
@@ -325,7 +299,7 @@ void cplayer::damage(int amount)
 
 void cplayer::draw()
 {
-    if (id == -1 || health <= 0) return;
+    if (id == FREE_ID || health <= 0) return;
 
     const int sx = (int)x - map.get_xs();
     const int sy = (int)y - map.get_ys();
@@ -361,19 +335,19 @@ void cplayer::get_packet1(char* text) { snprintf(text, PACKET_BUFFER, "%+i%+i", 
 
 void cplayer::get_packet2(char* text)
 {
-    snprintf(text, PACKET_BUFFER, "%+i%+i%+i%+i%+i%+i%+i%+i", 2, id, to_field(x), to_field(y),
-             to_field(vx), to_field(vy), angle_field(angle), health);
+    snprintf(text, PACKET_BUFFER, "%+i%+i%+i%+i%+i%+i%+i%+i", 2, id, packet_field(x), packet_field(y),
+             packet_field(vx), packet_field(vy), angle_field(angle), health);
 }
 
 void cplayer::get_packet3(char* text)
 {
-    snprintf(text, PACKET_BUFFER, "%+i%+i%+i%+i", 3, id, to_field(x), to_field(y));
+    snprintf(text, PACKET_BUFFER, "%+i%+i%+i%+i", 3, id, packet_field(x), packet_field(y));
 }
 
 void cplayer::get_packet4(char* text)
 {
-    snprintf(text, PACKET_BUFFER, "%+i%+i%+i%+i%+i%+i", 4, id, to_field(x), to_field(y),
-             to_field(vx), to_field(vy));
+    snprintf(text, PACKET_BUFFER, "%+i%+i%+i%+i%+i%+i", 4, id, packet_field(x), packet_field(y),
+             packet_field(vx), packet_field(vy));
 }
 
 void cplayer::get_packet5(char* text)
@@ -401,7 +375,7 @@ void cplayer::set_packet2(const char* text)
     int f[6];
     if (read_packet_fields(text, 2, f, 6) != 6) return;
     const int px = f[0], py = f[1], pvx = f[2], pvy = f[3], pangle = f[4], phealth = f[5];
-    if (!position_ok(px) || !position_ok(py) || !speed_ok(pvx) || !speed_ok(pvy)) return;
+    if (!packet_position_ok(px) || !packet_position_ok(py) || !packet_speed_ok(pvx) || !packet_speed_ok(pvy)) return;
     x = (float)px;
     y = (float)py;
     vx = (float)pvx;
@@ -418,7 +392,7 @@ void cplayer::set_packet3(const char* text)
     int f[2];
     if (read_packet_fields(text, 2, f, 2) != 2) return;
     const int px = f[0], py = f[1];
-    if (!position_ok(px) || !position_ok(py)) return;
+    if (!packet_position_ok(px) || !packet_position_ok(py)) return;
     spawn((float)px, (float)py);
 }
 
@@ -427,7 +401,7 @@ void cplayer::set_packet4(const char* text)
     int f[4];
     if (read_packet_fields(text, 2, f, 4) != 4) return;
     const int px = f[0], py = f[1], pvx = f[2], pvy = f[3];
-    if (!position_ok(px) || !position_ok(py) || !speed_ok(pvx) || !speed_ok(pvy)) return;
+    if (!packet_position_ok(px) || !packet_position_ok(py) || !packet_speed_ok(pvx) || !packet_speed_ok(pvy)) return;
     x = (float)px;
     y = (float)py;
     vx = (float)pvx;

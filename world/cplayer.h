@@ -1,21 +1,14 @@
 #ifndef VOSKAR_CPLAYER_H
 #define VOSKAR_CPLAYER_H
 
+#include "packet_text.h"
+
 class cshotgun;
 
 const int FIGURE_WIDTH = 14;
 const int FIGURE_HEIGHT = 28;
 const int RESPAWN_DELAY = -500;   // health just after death or init: 500 updates to the respawn
 const int FULL_HEALTH = 100;
-const int PACKET_BUFFER = 256;    // every packet text is written into a buffer of this size
-
-// What a received packet may put into a figure or a shot. Genuine play keeps positions inside the
-// largest map the grid holds (2048 x 2048) or just below it, and the fastest fall reaches about
-// 25 pixels per tick; anything far outside comes from a broken or hostile peer and would keep the
-// stepped movement busy for a very long time, so such a packet is dropped whole.
-const int PACKET_POSITION_MIN = -4096;
-const int PACKET_POSITION_MAX = 8192;
-const int PACKET_SPEED_MAX = 1000;
 
 // One player's figure. Element 0 of players is this machine's own.
 class cplayer {

@@ -1,11 +1,10 @@
 #include "cshotgun.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "globals.h"
-#include "packet_fields.h"
+#include "packet_text.h"
 #include "sprites.h"
 
 namespace {
@@ -25,22 +24,7 @@ const double SPREAD_STEP = 0.025;    // radians between neighbouring directions
 
 const double FIXED_PER_RADIAN = 40.74;  // radians to the library's 256-step sprite angle
 const int FLIPPED_PIVOT_Y = 5;          // the point's row in the vertically flipped sprite
-const double ANGLE_SCALE = 100.0;       // packets carry hundredths of a radian
-const int BROADCAST = 1;                // write_packet target: everybody
 const int SHOT_PACKET = 6;              // the packet type of a shot
-
-bool within_packet_bounds(int v) { return v >= PACKET_POSITION_MIN && v <= PACKET_POSITION_MAX; }
-
-// A packet field: the value truncated toward zero. Only a value that no int holds (never one the
-// game produces) is pinned to the nearest end of the range, or to 0 when it is not a number,
-// instead of an undefined conversion.
-int packet_field(double v)
-{
-    if (v != v) return 0;
-    if (v >= (double)INT_MAX) return INT_MAX;
-    if (v <= (double)INT_MIN) return INT_MIN;
-    return (int)v;
-}
 
 }  // namespace
 
@@ -72,7 +56,7 @@ void cshotgun::update()
             play_positional(sshotgun, x, y);
             char text[PACKET_BUFFER];
             get_packet6(text);
-            if (connection != nullptr) connection->write_packet(BROADCAST, text);
+            if (connection != nullptr) connection->write_packet(EVERYBODY, text);
             cooldown = SHOTGUN_COOLDOWN;
         } else {
             --cooldown;
@@ -113,9 +97,9 @@ void cshotgun::draw()
 
 void cshotgun::get_packet6(char* text)
 {
-    int id = holder != nullptr ? holder->get_id() : -1;
+    int id = holder != nullptr ? holder->get_id() : FREE_ID;
     snprintf(text, PACKET_BUFFER, "%+i%+i%+i%+i%+i", SHOT_PACKET, id, packet_field(x), packet_field(y),
-             packet_field((double)angle * ANGLE_SCALE));
+             angle_field(angle));
 }
 
 void cshotgun::set_packet6(const char* text)
@@ -124,6 +108,6 @@ void cshotgun::set_packet6(const char* text)
     // A short text holds no shot to apply, and a point far outside every map is not genuine.
     if (read_packet_fields(text, 2, f, 3) != 3) return;
     const int px = f[0], py = f[1], a = f[2];
-    if (!within_packet_bounds(px) || !within_packet_bounds(py)) return;
-    fire((float)px, (float)py, (float)(a / ANGLE_SCALE));
+    if (!packet_position_ok(px) || !packet_position_ok(py)) return;
+    fire((float)px, (float)py, angle_of_field(a));
 }
