@@ -89,7 +89,7 @@ bool open_box(int x, int y, int w, int h)
     if (x < xs || y < ys || x + w > xs + SCREEN_WIDTH || y + h > ys + SCREEN_HEIGHT) return false;
     for (int px = x; px < x + w; ++px)
         for (int py = y; py < y + h; ++py)
-            if (map.get_map(px, py) > BLOCKING_ABOVE) return false;
+            if (map.blocking(px, py)) return false;
     return true;
 }
 

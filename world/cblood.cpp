@@ -4,21 +4,15 @@
 #include <functional>
 
 #include "globals.h"
+#include "motion.h"
 #include "sweep.h"
 
 namespace {
 
 const int BLOOD_LIFE = 200;
-const int SPREAD = 11;           // eleven speeds from -0.5 to 0.5 in tenths
-const int SPREAD_CENTRE = 5;
-const double SPREAD_STEP = 10.0;
-const double GRAVITY = 0.15;
+const int SPEED_REACH = 5;        // eleven speeds from -0.5 to 0.5
 const double LOWER_BOUND = -2.0;  // the footprint is 2 pixels wide and high
 const int SIZE = 2;
-
-bool solid(int x, int y) { return map.get_map(x, y) > SOLID_ABOVE; }
-
-float random_speed() { return (float)((rand() % SPREAD - SPREAD_CENTRE) / SPREAD_STEP); }
 
 }  // namespace
 
@@ -50,36 +44,20 @@ void cblood::init(float x, float y)
 {
     this->x = x;
     this->y = y;
-    vx = random_speed();
-    vy = random_speed();
+    vx = random_speed(SPEED_REACH);
+    vy = random_speed(SPEED_REACH);
     life = BLOOD_LIFE;
     active = true;
     variant = (rand() & 1) != 0;
 }
 
-bool cblood::up()
-{
-    int px = (int)x, py = (int)y;
-    return solid(px, py - 1) || solid(px + 1, py - 1);
-}
+bool cblood::up() { return box_up(x, y, SIZE); }
 
-bool cblood::down()
-{
-    int px = (int)x, py = (int)y;
-    return solid(px, py + SIZE) || solid(px + 1, py + SIZE);
-}
+bool cblood::down() { return box_down(x, y, SIZE); }
 
-bool cblood::right()
-{
-    int px = (int)x, py = (int)y;
-    return solid(px + SIZE, py) || solid(px + SIZE, py + 1);
-}
+bool cblood::right() { return box_right(x, y, SIZE); }
 
-bool cblood::left()
-{
-    int px = (int)x, py = (int)y;
-    return solid(px - 1, py) || solid(px - 1, py + 1);
-}
+bool cblood::left() { return box_left(x, y, SIZE); }
 
 void cblood::update()
 {

@@ -1,13 +1,13 @@
 #include <cmath>
 
 #include "globals.h"
+#include "packet_text.h"
 #include "sprites.h"
 
 namespace {
 
 const double TEST_REACH = 40.0;    // the tested point lies this far ahead of the pellet
 const double DEBRIS_REACH = 39.0;  // debris starts one pixel short of the tested point
-const double FIXED_PER_RADIAN = 40.74;  // radians to the library's 256-step sprite angle
 const double PIXEL_LIMIT = 1e9;         // beyond every map, inside the range of int
 
 }  // namespace
@@ -46,9 +46,14 @@ double cbullet::tested_x(const heading& h) { return (double)x + TEST_REACH * h.c
 
 double cbullet::tested_y(const heading& h) { return (double)y + TEST_REACH * h.s; }
 
-int cbullet::tested_tile(const heading& h)
+bool cbullet::tested_solid(const heading& h)
 {
-    return map.get_map(truncate_pixel(tested_x(h)), truncate_pixel(tested_y(h)));
+    return map.solid(truncate_pixel(tested_x(h)), truncate_pixel(tested_y(h)));
+}
+
+bool cbullet::tested_blocking(const heading& h)
+{
+    return map.blocking(truncate_pixel(tested_x(h)), truncate_pixel(tested_y(h)));
 }
 
 cplayer* cbullet::player() { return struck(direction()); }
@@ -57,7 +62,7 @@ cplayer* cbullet::player_at(double tx, double ty)
 {
     for (int i = 0; i < MAX_PLAYERS; ++i) {
         cplayer* p = &players[i];
-        if (p->get_id() == -1 || p == shooter || p->get_health() <= 0) continue;
+        if (p->get_id() == FREE_ID || p == shooter || p->get_health() <= 0) continue;
         double left = p->get_x();
         double top = p->get_y();
         if (left <= tx && tx < left + FIGURE_WIDTH && top <= ty && ty < top + FIGURE_HEIGHT) return p;
@@ -67,7 +72,7 @@ cplayer* cbullet::player_at(double tx, double ty)
 
 bool cbullet::path_clear(const heading& h)
 {
-    return screen() && struck(h) == nullptr && tested_tile(h) <= BLOCKING_ABOVE;
+    return screen() && struck(h) == nullptr && !tested_blocking(h);
 }
 
 void cbullet::advance(const heading& h)
@@ -78,10 +83,10 @@ void cbullet::advance(const heading& h)
 
 void cbullet::stop(const heading& h)
 {
-    if (tested_tile(h) > SOLID_ABOVE) {
+    if (tested_solid(h)) {
         // A wall takes the pellet: debris flies, and no figure is harmed even if one stands there.
         map.damage(truncate_pixel((double)x + DEBRIS_REACH * h.c), truncate_pixel((double)y + DEBRIS_REACH * h.s));
-    } else if (struck(h) != nullptr && is_host()) {
+    } else if (is_host()) {
         // Only the host applies hits; the others hear of them through its damage packets.
         cplayer* victim = struck(h);
         if (victim != nullptr) victim->damage(PELLET_DAMAGE);
@@ -108,5 +113,5 @@ void cbullet::draw()
     if (!active || fresh) return;
     int sx = truncate_pixel(x) - map.get_xs();
     int sy = truncate_pixel(y) - map.get_ys();
-    draw_pivoted(bbuffer, bbullet, sx, sy, 0, 0, ftofix((double)angle * FIXED_PER_RADIAN), false);
+    draw_pivoted(bbuffer, bbullet, sx, sy, 0, 0, sprite_angle(angle), false);
 }

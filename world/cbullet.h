@@ -42,8 +42,9 @@ private:
     // The tested point, unrounded: 40 px ahead along the angle.
     double tested_x(const heading& h);
     double tested_y(const heading& h);
-    // The tile code under the tested point.
-    int tested_tile(const heading& h);
+    // The tile classes under the tested point.
+    bool tested_solid(const heading& h);
+    bool tested_blocking(const heading& h);
     // The first figure, other than the shooter, alive and holding the point in its box; or null.
     cplayer* player_at(double tx, double ty);
     cplayer* struck(const heading& h) { return player_at(tested_x(h), tested_y(h)); }

@@ -4,27 +4,19 @@
 #include <cstdlib>
 
 #include "globals.h"
+#include "motion.h"
 #include "sprites.h"
 #include "sweep.h"
 
 namespace {
 
-const int SPREAD = 101;          // 101 speeds from -5.0 to 5.0 in tenths
-const int SPREAD_CENTRE = 50;
-const double SPREAD_STEP = 10.0;
-const double GRAVITY = 0.15;
+const int SPEED_REACH = 50;       // 101 speeds from -5.0 to 5.0
 const double LOWER_BOUND = -5.0;  // the footprint is 5 pixels wide and high
 const int SIZE = 5;
-const int FAR = SIZE - 1;         // the far column or row of the footprint
 const double REST_SPEED = 0.2;
 const double BOUNCE = 0.7;        // the share of each speed kept at a contact
 const double SPIN = 0.025;
-const double ANGLE_STEPS = 40.74;  // radians to the library's 256-step angle
 const float TRAIL_OFFSET = 1;
-
-bool solid(int x, int y) { return map.get_map(x, y) > SOLID_ABOVE; }
-
-float random_speed() { return (float)((rand() % SPREAD - SPREAD_CENTRE) / SPREAD_STEP); }
 
 // The trail: the first free droplet, if any, starts at the point.
 void start_droplet(float x, float y)
@@ -39,35 +31,19 @@ void cflesh::init(float x, float y)
 {
     this->x = x;
     this->y = y;
-    vx = random_speed();
-    vy = random_speed();
+    vx = random_speed(SPEED_REACH);
+    vy = random_speed(SPEED_REACH);
     angle = 0;
     active = true;
 }
 
-bool cflesh::up()
-{
-    int px = (int)x, py = (int)y;
-    return solid(px, py - 1) || solid(px + FAR, py - 1);
-}
+bool cflesh::up() { return box_up(x, y, SIZE); }
 
-bool cflesh::down()
-{
-    int px = (int)x, py = (int)y;
-    return solid(px, py + SIZE) || solid(px + FAR, py + SIZE);
-}
+bool cflesh::down() { return box_down(x, y, SIZE); }
 
-bool cflesh::right()
-{
-    int px = (int)x, py = (int)y;
-    return solid(px + SIZE, py) || solid(px + SIZE, py + FAR);
-}
+bool cflesh::right() { return box_right(x, y, SIZE); }
 
-bool cflesh::left()
-{
-    int px = (int)x, py = (int)y;
-    return solid(px - 1, py) || solid(px - 1, py + FAR);
-}
+bool cflesh::left() { return box_left(x, y, SIZE); }
 
 void cflesh::update()
 {
@@ -103,5 +79,5 @@ void cflesh::update()
 void cflesh::draw()
 {
     if (!active) return;
-    draw_rotated(bbuffer, bflesh, (int)x - map.get_xs(), (int)y - map.get_ys(), ftofix(angle * ANGLE_STEPS));
+    draw_rotated(bbuffer, bflesh, (int)x - map.get_xs(), (int)y - map.get_ys(), sprite_angle(angle));
 }

@@ -12,7 +12,7 @@ const int MAX_SPAWNS = 32;
 const int MAX_TILE_IMAGES = 26;  // one for each code from 'a' to 'z'
 const int NAME_BUFFER = 4096;
 
-// Tile classes, compared as signed characters.
+// Tile classes, compared as signed characters, so the bytes 128 to 255 are empty, as is 0.
 const int SOLID_ABOVE = 96;     // figures, blood and flesh are blocked by codes above this
 const int BLOCKING_ABOVE = 90;  // pellets and particles are stopped by codes above this
 
@@ -27,6 +27,10 @@ public:
     void deinit();
     void draw();
     signed char get_map(int x, int y);
+    // The tile classes at the pixel (x, y): a solid tile blocks figures, droplets and chunks; a
+    // blocking tile stops pellets and the particles they knock loose. Outside the map is empty.
+    bool solid(int x, int y) { return get_map(x, y) > SOLID_ABOVE; }
+    bool blocking(int x, int y) { return get_map(x, y) > BLOCKING_ABOVE; }
     void damage(int x, int y);
     void set_screen(int x, int y);
     int get_width() { return width; }

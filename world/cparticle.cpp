@@ -3,21 +3,17 @@
 #include <cstdlib>
 
 #include "globals.h"
+#include "motion.h"
 #include "sweep.h"
 
 namespace {
 
 const int PARTICLE_LIFE = 50;
-const int SPREAD = 11;           // eleven speeds from -0.5 to 0.5 in tenths
-const int SPREAD_CENTRE = 5;
-const double SPREAD_STEP = 10.0;
-const double GRAVITY = 0.15;
+const int SPEED_REACH = 5;  // eleven speeds from -0.5 to 0.5
 const double LOWER_BOUND = -1.0;
 
 // Particles stop at everything that stops pellets.
-bool blocks(int x, int y) { return map.get_map(x, y) > BLOCKING_ABOVE; }
-
-float random_speed() { return (float)((rand() % SPREAD - SPREAD_CENTRE) / SPREAD_STEP); }
+bool blocks(int x, int y) { return map.blocking(x, y); }
 
 }  // namespace
 
@@ -25,8 +21,8 @@ void cparticle::init(float x, float y)
 {
     this->x = x;
     this->y = y;
-    vx = random_speed();
-    vy = random_speed();
+    vx = random_speed(SPEED_REACH);
+    vy = random_speed(SPEED_REACH);
     active = true;
     variant = (rand() & 1) != 0;
     life = PARTICLE_LIFE;

@@ -5,6 +5,7 @@
 
 #include "cshotgun.h"
 #include "globals.h"
+#include "motion.h"
 #include "packet_text.h"
 #include "sprites.h"
 #include "sweep.h"
@@ -13,7 +14,6 @@ namespace {
 
 // Control and movement.
 const float JUMP_SPEED = -5.25f;
-const double GRAVITY = 0.15;
 const float RUN_SPEED = 1.0f;
 const int WALK_STEP = 5;  // walk: +5 running right, -5 running left, 0 standing
 const int FALL_DAMAGE = 100;
@@ -58,10 +58,7 @@ const int ARMS_LEFT_DY = 8;
 const int ARMS_PIVOT_X = 6;
 const int ARMS_RIGHT_PIVOT_Y = 1;
 const int ARMS_LEFT_PIVOT_Y = 4;
-const double FIXED_ANGLE_PER_RADIAN = 40.74;
 const int CROSSHAIR_CENTRE = 2;
-
-bool solid(int px, int py) { return map.get_map(px, py) > SOLID_ABOVE; }
 
 int walk_of(float vx)
 {
@@ -133,20 +130,20 @@ bool cplayer::up()
 {
     int px = (int)x;
     int py = (int)y - 1;
-    return solid(px, py) || solid(px + FIGURE_WIDTH - 1, py);
+    return map.solid(px, py) || map.solid(px + FIGURE_WIDTH - 1, py);
 }
 
 bool cplayer::down()
 {
     int px = (int)x;
     int py = (int)y + FIGURE_HEIGHT;
-    return solid(px, py) || solid(px + FIGURE_WIDTH - 1, py);
+    return map.solid(px, py) || map.solid(px + FIGURE_WIDTH - 1, py);
 }
 
 bool cplayer::side(int px)
 {
     int py = (int)y;
-    return solid(px, py) || solid(px, py + SIDE_MIDDLE_DY) || solid(px, py + FIGURE_HEIGHT - 1);
+    return map.solid(px, py) || map.solid(px, py + SIDE_MIDDLE_DY) || map.solid(px, py + FIGURE_HEIGHT - 1);
 }
 
 bool cplayer::right() { return side((int)x + FIGURE_WIDTH); }
@@ -304,7 +301,7 @@ void cplayer::draw()
     const int sx = (int)x - map.get_xs();
     const int sy = (int)y - map.get_ys();
     const bool right_facing = faces_right(angle);
-    const fixed arms_angle = ftofix((double)angle * FIXED_ANGLE_PER_RADIAN);
+    const fixed arms_angle = sprite_angle(angle);
     const int legs = anim / ANIM_STEPS_PER_IMAGE;
 
     if (right_facing) {

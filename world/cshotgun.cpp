@@ -22,7 +22,6 @@ const int SPREAD_DIRECTIONS = 7;     // r % 7 - 3: three steps either side of th
 const int SPREAD_CENTRE = 3;
 const double SPREAD_STEP = 0.025;    // radians between neighbouring directions
 
-const double FIXED_PER_RADIAN = 40.74;  // radians to the library's 256-step sprite angle
 const int FLIPPED_PIVOT_Y = 5;          // the point's row in the vertically flipped sprite
 const int SHOT_PACKET = 6;              // the packet type of a shot
 
@@ -86,7 +85,7 @@ void cshotgun::fire(float fx, float fy, float fangle)
 void cshotgun::draw()
 {
     if (!placed) return;
-    fixed turn = ftofix((double)angle * FIXED_PER_RADIAN);
+    fixed turn = sprite_angle(angle);
     int sx = truncate_pixel(x) - map.get_xs();
     int sy = truncate_pixel(y) - map.get_ys();
     if (faces_right(angle))

@@ -15,6 +15,11 @@
 const int SPRITE_REACH = 16384;
 const int FIXED_ONE = 0x10000;
 
+// Radians to the library's 256-step fixed-point angle.
+const double FIXED_PER_RADIAN = 40.74;
+
+inline fixed sprite_angle(double radians) { return ftofix(radians * FIXED_PER_RADIAN); }
+
 inline bool sprite_in_reach(int x, int y)
 {
     return x > -SPRITE_REACH && x < SPRITE_REACH && y > -SPRITE_REACH && y < SPRITE_REACH;
