@@ -17,19 +17,28 @@ bool hosting() { return mmenu.get_choice() == CHOICE_HOST; }
 
 void cgame::init()
 {
-    if (hosting())
-        connection = new cserver(GAME_PORT);
-    else
-        establish_connection();
+    if (hosting()) {
+        host(GAME_PORT);
+        return;
+    }
+    establish_connection();
     playing = false;
-    if (!hosting() && !connection->connected()) return;
+    if (connection->connected()) start_world(FREE_ID);
+}
+
+void cgame::host(unsigned short port)
+{
+    connection = new cserver(port);
+    playing = false;
+    start_world(HOST_ID);
+}
+
+void cgame::start_world(int local_id)
+{
     // A map that cannot be read has already said why on stderr; the match then ends at once.
     if (!map.init()) return;
-    players[0].init(hosting() ? 1 : -1, true);
-    for (cblood& b : blood) b.reset();
-    for (cbullet& b : bullets) b.reset();
-    for (cflesh& f : flesh) f.reset();
-    for (cparticle& p : particles) p.reset();
+    players[0].init(local_id, true);
+    reset_pools();
     playing = true;
 }
 

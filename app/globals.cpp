@@ -34,6 +34,14 @@ cblood blood[MAX_BLOOD];
 
 bool is_host() { return players[0].get_id() == HOST_ID; }
 
+void reset_pools()
+{
+    for (cblood& b : blood) b.reset();
+    for (cbullet& b : bullets) b.reset();
+    for (cflesh& f : flesh) f.reset();
+    for (cparticle& p : particles) p.reset();
+}
+
 const int LOUD = 255;
 const int QUIET = 64;
 const int PAN_CENTRE = 128;

@@ -70,6 +70,9 @@ extern cblood blood[MAX_BLOOD];
 // True when this machine hosts the match: its own player has id 1.
 bool is_host();
 
+// Takes every element of the four effect pools out of use.
+void reset_pools();
+
 // The volume of a sound at a world point: full when the point lies on screen (edges included),
 // quiet otherwise.
 int positional_volume(float x, float y);

@@ -137,9 +137,8 @@ void BM_relay_latency(benchmark::State& state)
 {
     const int senders = (int)state.range(0);
     for (cplayer& p : players) p.deinit();
-    cserver* server = new cserver(0);
-    connection = server;
-    players[0].init(1, true);  // this process plays the host
+    game.host(0);  // this process plays the host
+    cserver* server = static_cast<cserver*>(connection);
     const unsigned short port = server->get_port();
 
     // The first client gets id 2 in slot 0, the second id 3 in slot 1.
@@ -274,9 +273,8 @@ void BM_relay_latency(benchmark::State& state)
     }
 
     for (probed_client* c : clients) delete c;
-    connection = nullptr;
-    delete server;
-    for (cplayer& p : players) p.deinit();
+    game.quit();
+    players[0].deinit();
     report_tick_fraction(state);
 }
 // Iteration time: the time on the wire (wire_in + wire_out, means) of one relayed text.

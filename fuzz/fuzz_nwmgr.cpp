@@ -151,10 +151,7 @@ void spawn_at(cplayer& p, int spawn_point)
 // Every pool empty, every slot free, then the players of the scene.
 void set_scene(uint8_t scene, uint8_t aim)
 {
-    for (cblood& b : blood) b.reset();
-    for (cbullet& b : bullets) b.reset();
-    for (cflesh& f : flesh) f.reset();
-    for (cparticle& q : particles) q.reset();
+    reset_pools();
     for (cplayer& p : players) p.deinit();
     for (int i = 0; i < KEY_MAX; ++i) key[i] = 0;
     key[KEY_W] = (scene & KEY_JUMP) != 0;

@@ -43,10 +43,7 @@ void release_input()
 
 ctestconnection* reset_world()
 {
-    for (cblood& b : blood) b.reset();
-    for (cbullet& b : bullets) b.reset();
-    for (cflesh& f : flesh) f.reset();
-    for (cparticle& p : particles) p.reset();
+    reset_pools();
     for (cplayer& p : players) p.deinit();
     map.deinit();
     map.xs = 0;

@@ -328,7 +328,7 @@ void steady_peer::on_text(const char* text, int length)
         return;
     }
     if (type == 4 || type == 5 || type == 6) {
-        if (who == HOST_PLAYER_ID) {
+        if (who == HOST_ID) {
             if (strict) ++host_texts;
             else ++malformed;
             return;
@@ -427,10 +427,7 @@ void peer_group::run()
 
 bool host_runner::start()
 {
-    for (cblood& b : blood) b.reset();
-    for (cbullet& b : bullets) b.reset();
-    for (cflesh& f : flesh) f.reset();
-    for (cparticle& p : particles) p.reset();
+    reset_pools();
     for (cplayer& p : players) p.deinit();
     map.deinit();
     for (int i = 0; i < KEY_MAX; ++i) key[i] = 0;
@@ -440,19 +437,14 @@ bool host_runner::start()
     logic = 0;
     network = 0;
 
-    // What cgame::init does when hosting, on a port of the system's choosing.
-    host = new cserver(0);
-    connection = host;
+    // The game's own hosting start, on a port of the system's choosing.
+    game.host(0);
+    host = static_cast<cserver*>(connection);
     listening_port = host->get_port();
-    if (!map.init()) {
+    if (!game.playing) {
         fprintf(stderr, "the map did not load: %s\n", map.get_error().c_str());
         return false;
     }
-    players[0].init(HOST_PLAYER_ID, true);
-    for (cblood& b : blood) b.reset();
-    for (cbullet& b : bullets) b.reset();
-    for (cflesh& f : flesh) f.reset();
-    for (cparticle& p : particles) p.reset();
 
     origin = wall_clock::now();
     ticks = 0;

@@ -21,7 +21,6 @@ typedef std::chrono::steady_clock wall_clock;
 
 const int TICK_MS = 10;
 const int HIGHEST_ID = 64;         // connection ids run from 2 to 64
-const int HOST_PLAYER_ID = 1;
 const int FRAME_TEXT_MAX = 127;
 
 // Resident size of this process (/proc/self/statm), in bytes: all of it, and the part that is
