@@ -3,7 +3,7 @@
 
 #include <allegro.h>
 
-#include "globals.h"
+#include "timer_flags.h"
 
 // One pass of the fixed-rate loop that drives every screen: every owed tick is worked off, one
 // frame is drawn, then the thread sleeps a millisecond at a time until a tick is owed again.

@@ -1,6 +1,8 @@
+#include "cnwmgr.h"
+
 #include "cserver.h"
 #include "cshotgun.h"
-#include "globals.h"
+#include "world_state.h"
 #include "packet_text.h"
 
 // Every received text passes through here: its type picks the handler, its player id the slot.

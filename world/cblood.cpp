@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "globals.h"
+#include "world_state.h"
 #include "motion.h"
 #include "sweep.h"
 

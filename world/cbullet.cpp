@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "globals.h"
+#include "world_state.h"
 #include "packet_text.h"
 #include "sprites.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "globals.h"
+#include "world_state.h"
 #include "motion.h"
 #include "sprites.h"
 #include "sweep.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "globals.h"
+#include "world_state.h"
 
 namespace {
 

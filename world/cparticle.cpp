@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "globals.h"
+#include "world_state.h"
 #include "motion.h"
 #include "sweep.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cshotgun.h"
-#include "globals.h"
+#include "world_state.h"
 #include "motion.h"
 #include "packet_text.h"
 #include "sprites.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "globals.h"
+#include "world_state.h"
 #include "packet_text.h"
 #include "sprites.h"
 

@@ -1,6 +1,6 @@
 #include "motion.h"
 
-#include "globals.h"
+#include "world_state.h"
 
 bool box_up(float x, float y, int size)
 {
