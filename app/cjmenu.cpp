@@ -6,25 +6,22 @@
 
 #include "globals.h"
 #include "menu_button.h"
+#include "menu_layout.h"
 
 const char DEFAULT_HOST[] = "127.0.0.1";
 
 namespace {
 
-const int BUTTON_LEFT = 254;
-const int BUTTON_RIGHT = 385;
+const int BUTTON_LEFT = CONNECT_BUTTON.x0;
+const int BUTTON_RIGHT = CONNECT_BUTTON.x1;
 const menu_button buttons[] = {
-    {236, 255, CHOICE_CONNECT},
-    {266, 285, CHOICE_BACK},
+    {CONNECT_BUTTON.y0, CONNECT_BUTTON.y1, CHOICE_CONNECT},
+    {BACK_BUTTON.y0, BACK_BUTTON.y1, CHOICE_BACK},
 };
 
 const int KEY_BACKSPACE_CODE = 8;
-const int FIRST_PRINTABLE = 32;
-const int LAST_PRINTABLE = 126;
-
-// Where the address is written: its right edge and its top.
-const int IP_RIGHT = 382;
-const int IP_TOP = 213;
+const int FIRST_TYPED = ' ';  // the address takes printable ASCII, the space included
+const int LAST_TYPED = '~';
 
 }  // namespace
 
@@ -41,7 +38,7 @@ void cjmenu::edit(int code)
     size_t length = strlen(ip);
     if (code == KEY_BACKSPACE_CODE) {
         if (length > 0) ip[length - 1] = '\0';
-    } else if (code >= FIRST_PRINTABLE && code <= LAST_PRINTABLE && length < (size_t)IP_LENGTH) {
+    } else if (code >= FIRST_TYPED && code <= LAST_TYPED && length < (size_t)IP_LENGTH) {
         ip[length] = (char)code;
         ip[length + 1] = '\0';
     }
@@ -58,7 +55,7 @@ void cjmenu::update()
 void cjmenu::draw()
 {
     blit(bjmenu, bbuffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-    textprintf_right_ex(bbuffer, font, IP_RIGHT, IP_TOP, makecol(255, 255, 255), -1, "%s", ip);
+    textprintf_right_ex(bbuffer, font, ADDRESS_RIGHT, ADDRESS_TOP, makecol(255, 255, 255), -1, "%s", ip);
     draw_sprite(bbuffer, bcursor, mouse_x, mouse_y);
     blit(bbuffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
 }

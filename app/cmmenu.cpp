@@ -4,15 +4,16 @@
 
 #include "globals.h"
 #include "menu_button.h"
+#include "menu_layout.h"
 
 namespace {
 
-const int BUTTON_LEFT = 256;
-const int BUTTON_RIGHT = 387;
+const int BUTTON_LEFT = HOST_BUTTON.x0;
+const int BUTTON_RIGHT = HOST_BUTTON.x1;
 const menu_button buttons[] = {
-    {170, 189, CHOICE_HOST},
-    {200, 219, CHOICE_JOIN},
-    {290, 309, CHOICE_QUIT},
+    {HOST_BUTTON.y0, HOST_BUTTON.y1, CHOICE_HOST},
+    {JOIN_BUTTON.y0, JOIN_BUTTON.y1, CHOICE_JOIN},
+    {QUIT_BUTTON.y0, QUIT_BUTTON.y1, CHOICE_QUIT},
 };
 
 }  // namespace

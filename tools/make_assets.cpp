@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "menu_layout.h"
+
 namespace {
 
 std::string out_dir = ".";
@@ -540,22 +542,7 @@ void make_tiles()
 const int MENU_W = 640;
 const int MENU_H = 480;
 
-// A click rectangle of a menu, all four bounds inclusive.
-struct area {
-    int x0, y0, x1, y1;
-};
-
-// The menus' click rectangles; the game tests the pointer against exactly these.
-constexpr area HOST_BUTTON = {256, 170, 387, 189};
-constexpr area JOIN_BUTTON = {256, 200, 387, 219};
-constexpr area QUIT_BUTTON = {256, 290, 387, 309};
-constexpr area CONNECT_BUTTON = {254, 236, 385, 255};
-constexpr area BACK_BUTTON = {254, 266, 385, 285};
-
-// Where the join menu writes the typed address: right-aligned at x 382, top at y 213, up to
-// 15 characters of the 8 x 8 font.
-const int ADDRESS_RIGHT = 382;
-const int ADDRESS_TOP = 213;
+// The join menu's address holds up to 15 characters of the 8 x 8 font.
 const int ADDRESS_MAX_WIDTH = 15 * 8;
 
 // The built-in font's capitals and digits use the top 7 of its 8 rows.
@@ -711,7 +698,7 @@ void draw_backdrop(BITMAP* dest, uint32_t seed)
 
 // A button, drawn a pixel inside its click rectangle: a wooden board with a bevel and its label
 // in enlarged letters, centred.
-void draw_button(BITMAP* dest, const area& a, const char* label)
+void draw_button(BITMAP* dest, const menu_rect& a, const char* label)
 {
     const int x0 = a.x0 + 1, y0 = a.y0 + 1, x1 = a.x1 - 1, y1 = a.y1 - 1;
     const colour board = {92, 62, 32};
