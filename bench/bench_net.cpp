@@ -25,15 +25,6 @@ const char* const LOOPBACK = "127.0.0.1";
 const int ACCEPT_TRIES = 2000;           // server ticks allowed for accepting every client
 const int ARRIVAL_WAIT_MS = 2000;        // bound on waiting for the clients' frames to arrive
 
-// A connection that takes every text and hands out none.
-class quiet_connection : public cbase {
-public:
-    bool connected() override { return true; }
-    void write_packet(int, const char*) override {}
-    void update() override {}
-    int read_packet(char*) override { return 0; }
-};
-
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

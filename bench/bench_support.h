@@ -6,8 +6,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include "cbase.h"
+
 // One logic tick at 100 updates a second.
 const double TICK_SECONDS = 0.01;
+
+// A connection that takes every text and hands out none, so a tick's network steps cost what
+// they cost with nothing on the wire. It counts the texts written to it.
+class quiet_connection : public cbase {
+public:
+    bool connected() override { return true; }
+    void write_packet(int, const char*) override { ++written; }
+    void update() override {}
+    int read_packet(char*) override { return 0; }
+    long written = 0;
+};
 
 // Adds the counter "tick_fraction": the time of one iteration divided by the tick.
 void report_tick_fraction(benchmark::State& state);

@@ -32,17 +32,6 @@ const int DROPLET_LIFE = 200;
 const int PARTICLE_LIFE = 50;
 const double FULL_TURN = 6.283185307179586;
 
-// A connection that takes every text and hands out none, so the tick's network steps cost what
-// they cost with nothing on the wire.
-class quiet_connection : public cbase {
-public:
-    bool connected() override { return true; }
-    void write_packet(int, const char*) override { ++written; }
-    void update() override {}
-    int read_packet(char*) override { return 0; }
-    long written = 0;
-};
-
 quiet_connection* quiet = nullptr;
 bool assets_loaded = false;
 int loaded_depth = 0;

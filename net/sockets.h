@@ -1,9 +1,9 @@
 #ifndef VOSKAR_SOCKETS_H
 #define VOSKAR_SOCKETS_H
 
-// A small socket layer over POSIX with the semantics the connection classes were designed for:
-// select sets of a count and room for 64 handles, polled with a zero time-out. The sets are our
-// own and are polled with poll(2), so no descriptor number can write outside a fixed fd_set.
+// A small socket layer over POSIX for the connection classes: select sets of a count and room
+// for 64 handles, polled with a zero time-out. The sets are our own and are polled with poll(2),
+// so no descriptor number can write outside a fixed fd_set.
 
 #include <cstddef>
 
@@ -18,8 +18,8 @@ struct sockset {
     bool ready[SET_CAPACITY];
 };
 
-// Start-up and clean-up of the socket library; nothing to do on POSIX, kept so that every
-// connection object pairs them as it always has.
+// Start-up and clean-up of the socket library, paired by every connection object's constructor
+// and destructor; POSIX sockets need neither, so both do nothing.
 void net_startup();
 void net_cleanup();
 
