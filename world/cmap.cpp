@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "pool.h"
 #include "world_state.h"
 
 namespace {
@@ -262,11 +263,10 @@ signed char cmap::get_map(int x, int y)
 
 void cmap::damage(int x, int y)
 {
-    int started = 0;
-    for (int i = 0; i < MAX_PARTICLES && started < DEBRIS_PER_HIT; ++i) {
-        if (particles[i].get_active()) continue;
+    for (int started = 0; started < DEBRIS_PER_HIT; ++started) {
+        int i = first_free(particles);
+        if (i < 0) break;
         particles[i].init((float)x, (float)y);
-        ++started;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "world_state.h"
 #include "motion.h"
 #include "packet_text.h"
+#include "pool.h"
 #include "sprites.h"
 #include "sweep.h"
 
@@ -276,11 +277,10 @@ void cplayer::damage(int amount)
         }
     } else {
         health = RESPAWN_DELAY;
-        int started = 0;
-        for (int i = 0; i < MAX_FLESH && started < CHUNKS_PER_DEATH; ++i) {
-            if (flesh[i].get_active()) continue;
+        for (int started = 0; started < CHUNKS_PER_DEATH; ++started) {
+            int i = first_free(flesh);
+            if (i < 0) break;
             flesh[i].init(hx, hy);
-            ++started;
         }
         play_positional(sblood, x, y);
         delete weapon;

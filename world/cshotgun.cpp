@@ -5,6 +5,7 @@
 
 #include "world_state.h"
 #include "packet_text.h"
+#include "pool.h"
 #include "sprites.h"
 
 namespace {
@@ -70,15 +71,14 @@ void cshotgun::update()
 void cshotgun::fire(float fx, float fy, float fangle)
 {
     double a = fangle;
-    int count = 0;
-    for (int i = 0; i < MAX_BULLETS && count < PELLETS_PER_SHOT; ++i) {
-        if (bullets[i].get_active()) continue;
+    for (int count = 0; count < PELLETS_PER_SHOT; ++count) {
+        int i = first_free(bullets);
+        if (i < 0) break;
         int r = rand();
         float spread = (float)(a + (r % SPREAD_DIRECTIONS - SPREAD_CENTRE) * SPREAD_STEP);
         float sx = (float)((double)fx - PELLET_SETBACK * std::cos(a));
         float sy = (float)((double)fy - PELLET_SETBACK * std::sin(a));
         bullets[i].init(sx, sy, spread, holder);
-        ++count;
     }
 }
 
