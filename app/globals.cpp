@@ -57,8 +57,10 @@ int positional_volume(float x, float y)
     return on_screen ? LOUD : QUIET;
 }
 
+int (*sample_player)(const SAMPLE* sample, int volume, int pan, int frequency, int loop) = play_sample;
+
 void play_positional(SAMPLE* sample, float x, float y)
 {
     int volume = positional_volume(x, y);
-    if (sample) play_sample(sample, volume, PAN_CENTRE, PITCH_UNCHANGED, 0);
+    if (sample) sample_player(sample, volume, PAN_CENTRE, PITCH_UNCHANGED, 0);
 }

@@ -2,8 +2,9 @@
 //
 // The fixture weapons_walls.quil is 640 x 480 and empty but for column 20 (x 320..335), which
 // holds 'a' (debris) in rows 4..9 (y 64..159), '[' (stops, no debris) in rows 12..17
-// (y 192..287) and 'Z' (code 90, passes) in rows 20..23 (y 320..383), and column 0, which holds
-// '[' in rows 10..11 (y 160..191).
+// (y 192..287) and 'Z' (code 90, passes) in rows 20..23 (y 320..383), column 0, which holds
+// '[' in rows 10..11 (y 160..191), and column 30 (x 480..495), which holds '`' (code 96, stops,
+// no debris) in rows 0..1 (y 0..31).
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,11 @@ const pellet_case first_updates[] = {
     {"wall reached while stepping", 250.0f, 100.0f, 0.0f, 1, {}, 0, false, 280.0f, true},
     {"tested point on '[': neither debris nor damage", 285.0f, 240.0f, 0.0f, 1, {}, 0, false, 285.0f,
      false},
+    {"tested point on '[' and in a figure: damage, no debris", 285.0f, 240.0f, 0.0f, 1,
+     {{1, 2, 100, 318.0f, 230.0f, 80}}, 1, false, 285.0f, false},
+    {"tested point on '`', code 96: stops, no debris", 445.0f, 10.0f, 0.0f, 1, {}, 0, false, 445.0f, false},
+    {"tested point on '`' and in a figure: damage, no debris", 445.0f, 10.0f, 0.0f, 1,
+     {{1, 2, 100, 480.0f, 0.0f, 80}}, 1, false, 445.0f, false},
     {"code 90 lets it pass", 285.0f, 350.0f, 0.0f, 1, {}, 0, true, 325.0f, false},
     {"own box passed through", 250.0f, 400.0f, 0.0f, 1, {{0, 1, 100, 300.0f, 390.0f, 100}}, 1, true,
      290.0f, false},
@@ -114,6 +120,10 @@ const pellet_case first_updates[] = {
     {"host: the lower index of two figures is struck", 200.0f, 400.0f, 0.0f, 1,
      {{2, 3, 100, 245.0f, 390.0f, 80}, {3, 4, 100, 245.0f, 385.0f, 100}}, 2, false, 205.0f, false},
     {"the box's right edge is outside", 200.0f, 400.0f, 0.0f, 1, {{1, 2, 100, 226.0f, 390.0f, 100}}, 1,
+     true, 240.0f, false},
+    {"the box's top edge is inside", 200.0f, 400.0f, 0.0f, 1, {{1, 2, 100, 245.0f, 400.0f, 80}}, 1, false,
+     205.0f, false},
+    {"the box's bottom edge is outside", 200.0f, 400.0f, 0.0f, 1, {{1, 2, 100, 245.0f, 372.0f, 100}}, 1,
      true, 240.0f, false},
 };
 

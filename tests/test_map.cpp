@@ -302,6 +302,42 @@ TEST_F(MapTest, DrawsVisibleTilesAtTheScroll)
     }
 }
 
+// A tile image with holes: magenta, the transparent colour, in its right half and on its
+// diagonal, orange elsewhere. Written under a name of its own and renamed into place, as
+// write_tile_image does, since parallel test processes may write it at the same time.
+void write_holed_tile(const char* name)
+{
+    std::string path = std::string("bmp/") + name;
+    std::string scratch = path + "." + std::to_string(getpid()) + ".tmp";
+    BITMAP* tile = create_bitmap(TILE_SIZE, TILE_SIZE);
+    for (int y = 0; y < TILE_SIZE; ++y)
+        for (int x = 0; x < TILE_SIZE; ++x)
+            putpixel(tile, x, y, x >= 8 || x == y ? makecol(255, 0, 255) : makecol(250, 150, 0));
+    ASSERT_EQ(0, save_bmp(scratch.c_str(), tile, nullptr)) << scratch;
+    destroy_bitmap(tile);
+    ASSERT_EQ(0, rename(scratch.c_str(), path.c_str())) << path;
+}
+
+TEST_F(MapTest, TheBackgroundShowsThroughTheTilesTransparentPixels)
+{
+    write_holed_tile("test_tile_holes.bmp");
+    ASSERT_TRUE(load_text("640 480\n40 90 200\n1 test_tile_holes.bmp\n" + grid_text(40, 30, {{0, 0, 'A'}, {2, 1, 'a'}})))
+        << map.get_error();
+    map.set_screen(8, 0);  // the tile's cell (2, 1) is drawn from (24, 16)
+    clear_to_color(bbuffer, makecol(1, 2, 3));
+    map.draw();
+    const int background = makecol(40, 90, 200);
+    const int orange = makecol(250, 150, 0);
+    struct pixel {
+        int x, y, colour;
+    };
+    const pixel pixels[] = {
+        {24, 17, orange}, {31, 16, orange}, {24, 31, orange}, {30, 31, orange},   // the opaque part
+        {24, 16, background}, {27, 19, background}, {32, 16, background}, {39, 31, background},  // holes
+    };
+    for (const pixel& p : pixels) EXPECT_EQ(p.colour, getpixel(bbuffer, p.x, p.y)) << p.x << "," << p.y;
+}
+
 TEST_F(MapTest, RefusesBrokenFiles)
 {
     const std::string images3 = "3 test_tile_a.bmp test_tile_b.bmp test_tile_c.bmp\n";

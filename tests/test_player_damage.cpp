@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "cshotgun.h"
 #include "harness.h"
+#include "standin_assets.h"
 
 namespace {
 
@@ -279,6 +282,141 @@ TEST_F(player_draw, dead_waiting_or_free_figures_draw_nothing)
     p.id = -1;
     p.draw();
     EXPECT_TRUE(buffer_blank());
+}
+
+// The same figure with stand-ins whose every pixel has its own colour, so that a mirror, a turn
+// or a pivot shows.
+const int HEAD_TAG = 250, BODY_TAG = 230, LEGS_TAG = 210, ARMS_TAG = 170, SHOTGUN_TAG = 150, CROSSHAIR_TAG = 130;
+
+class patterned_draw : public player_draw {
+protected:
+    void SetUp() override
+    {
+        player_draw::SetUp();
+        saved = {bhead, bbody, blegs[0], blegs[1], blegs[2], blegs[3], barms, bshotgun, bcrosshair};
+        bhead = patterned_bitmap(5, 6, HEAD_TAG);
+        bbody = patterned_bitmap(8, 10, BODY_TAG);
+        const int legs_width[4] = {14, 15, 20, 17};
+        for (int i = 0; i < 4; ++i) blegs[i] = patterned_bitmap(legs_width[i], 12, LEGS_TAG - 10 * i);
+        barms = patterned_bitmap(12, 6, ARMS_TAG);
+        bshotgun = patterned_bitmap(22, 6, SHOTGUN_TAG);
+        bcrosshair = patterned_bitmap(5, 5, CROSSHAIR_TAG);
+        expected = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    }
+    void TearDown() override
+    {
+        BITMAP* const made[] = {bhead, bbody, blegs[0], blegs[1], blegs[2], blegs[3], barms, bshotgun, bcrosshair};
+        for (BITMAP* b : made) destroy_bitmap(b);
+        destroy_bitmap(expected);
+        bhead = saved[0];
+        bbody = saved[1];
+        for (int i = 0; i < 4; ++i) blegs[i] = saved[2 + i];
+        barms = saved[6];
+        bshotgun = saved[7];
+        bcrosshair = saved[8];
+        player_draw::TearDown();
+    }
+
+    // The figure of player_draw with its shotgun, placed for the angle.
+    cplayer& armed(float angle, int anim, bool local)
+    {
+        cplayer& p = figure(angle, anim, local);
+        p.weapon = new cshotgun;
+        p.weapon->owner(&p);
+        p.weapon->update();
+        return p;
+    }
+
+    std::vector<BITMAP*> saved;
+    BITMAP* expected = nullptr;
+};
+
+bool same_pixels(BITMAP* a, BITMAP* b)
+{
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+    return true;
+}
+
+TEST_F(patterned_draw, the_figure_is_mirrored_facing_left_and_turns_at_1_57)
+{
+    // Each case is compared, pixel for pixel, with the picture put together from the drawing
+    // table with the library's own calls: facing right plain sprites and the arms about (6, 1);
+    // facing left mirrored sprites, the arms flipped about (6, 4) and the shotgun about (0, 5);
+    // the crosshair last, here over the shotgun's point.
+    const float just_below = std::nextafter(1.57f, 0.0f);
+    struct facing_case {
+        float angle;
+        int anim;
+        bool right;
+    } cases[] = {
+        {0.0f, 195, true},        {1.0f, 250, true},        {just_below, 350, true}, {-just_below, 450, true},
+        {1.57f, 195, false},      {-1.57f, 250, false},     {3.0f, 350, false},      {-2.0f, 450, false},
+    };
+    const int head_dx[2] = {4, 5};  // facing left, right
+    const int legs_dx[2][4] = {{0, 0, -3, -1}, {0, -1, -3, -2}};
+    for (const facing_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle << " anim " << c.anim);
+        clear_to_color(bbuffer, 0);
+        cplayer& p = armed(c.angle, c.anim, true);
+        const int gx = (int)p.weapon->x - map.xs;
+        const int gy = (int)p.weapon->y - map.ys;
+        mouse_x = gx + 1;
+        mouse_y = gy + 1;
+        p.draw();
+
+        clear_to_color(expected, 0);
+        const int r = c.right ? 1 : 0;
+        const int legs = c.anim / 100 - 1;
+        const fixed turn = ftofix(c.angle * 40.74);
+        if (c.right) {
+            draw_sprite(expected, bhead, BASE_X + head_dx[r], BASE_Y);
+            draw_sprite(expected, bbody, BASE_X + 3, BASE_Y + 6);
+            draw_sprite(expected, blegs[legs], BASE_X + legs_dx[r][legs], BASE_Y + 16);
+            pivot_sprite(expected, barms, BASE_X + 7, BASE_Y + 7, 6, 1, turn);
+            pivot_sprite(expected, bshotgun, gx, gy, 0, 0, turn);
+        } else {
+            draw_sprite_h_flip(expected, bhead, BASE_X + head_dx[r], BASE_Y);
+            draw_sprite_h_flip(expected, bbody, BASE_X + 3, BASE_Y + 6);
+            draw_sprite_h_flip(expected, blegs[legs], BASE_X + legs_dx[r][legs], BASE_Y + 16);
+            pivot_sprite_v_flip(expected, barms, BASE_X + 7, BASE_Y + 8, 6, 4, turn);
+            pivot_sprite_v_flip(expected, bshotgun, gx, gy, 0, 5, turn);
+        }
+        draw_sprite(expected, bcrosshair, mouse_x - 2, mouse_y - 2);
+        EXPECT_TRUE(same_pixels(bbuffer, expected));
+        delete p.weapon;
+        p.weapon = nullptr;
+    }
+}
+
+TEST_F(patterned_draw, right_facing_arms_hang_from_their_pixel_6_1_at_the_shoulder)
+{
+    // Unturned, the arms' pixel (6, 1) lies on the shoulder, (7, 7) from the figure's base
+    // point, and the rest of the image around it: a pivot one pixel off in either direction
+    // moves every pixel.
+    figure(0.0f, 195, false).draw();
+    const int at[][2] = {{6, 1}, {5, 1}, {6, 0}, {0, 0}, {10, 4}};
+    for (const auto& a : at)
+        EXPECT_EQ(getpixel(bbuffer, BASE_X + 1 + a[0], BASE_Y + 6 + a[1]), patterned_colour(ARMS_TAG, a[0], a[1]))
+            << "arms pixel " << a[0] << "," << a[1];
+}
+
+TEST_F(patterned_draw, the_crosshair_covers_the_shotgun)
+{
+    // Facing right at 0 the shotgun's pixel (0, 0) lies on its point; the crosshair centred there
+    // shows its own centre.
+    for (bool local : {false, true}) {
+        clear_to_color(bbuffer, 0);
+        cplayer& p = armed(0.0f, 195, local);
+        mouse_x = (int)p.weapon->x - map.xs;
+        mouse_y = (int)p.weapon->y - map.ys;
+        p.draw();
+        const int colour = local ? patterned_colour(CROSSHAIR_TAG, 2, 2) : patterned_colour(SHOTGUN_TAG, 0, 0);
+        EXPECT_EQ(getpixel(bbuffer, mouse_x, mouse_y), colour) << (local ? "local" : "remote");
+        delete p.weapon;
+        p.weapon = nullptr;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cshotgun.h"
 #include "harness.h"
 #include "sprites.h"
+#include "standin_assets.h"
 
 namespace {
 
@@ -120,6 +121,51 @@ TEST_F(sprites_test, every_turned_sprite_of_the_world_draws_at_the_top_left_corn
     flesh[0].vy = 0;
     flesh[0].draw();
     EXPECT_EQ(getpixel(bbuffer, 0, 0), makecol(180, 20, 20)) << "flesh";
+}
+
+bool same_pixels(BITMAP* a, BITMAP* b)
+{
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+    return true;
+}
+
+TEST_F(sprites_test, a_chunk_is_turned_by_its_angle_at_its_truncated_position)
+{
+    // A chunk image whose every pixel differs, so that a turn or an offset shows; larger than
+    // the game's 5 x 5, so that a turn of one step in 256 moves its corners by a pixel. Each case
+    // is compared with the library's rotate_sprite at the truncated position minus the scroll,
+    // turned by angle x 40.74 steps of the 256 to a full turn.
+    BITMAP* solid_flesh = bflesh;
+    bflesh = patterned_bitmap(24, 24, 110);
+    BITMAP* expected = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    struct chunk_case {
+        float x, y, angle;
+        int xs, ys;
+    } cases[] = {
+        {97.8f, 98.6f, 0.0f, 10, 20},      // unturned: where it stands
+        {-0.7f, 50.9f, 0.0f, -30, 0},      // -0.7 truncates to 0, not down to -1
+        {200.5f, 100.2f, 1.5709f, 0, 0},   // about a quarter turn
+        {200.5f, 100.2f, 2.4f, 10, 20},
+        {300.0f, 300.0f, 25.0f, 5, 7},     // after a thousand updates of spin
+        {300.0f, 300.0f, 250.0f, 0, 0},    // ten thousand: a chunk sliding for 100 s
+    };
+    for (const chunk_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " angle " << c.angle);
+        map.set_screen(c.xs, c.ys);
+        flesh[0].init(c.x, c.y);
+        flesh[0].angle = c.angle;
+        clear_to_color(bbuffer, BLACK);
+        flesh[0].draw();
+        clear_to_color(expected, BLACK);
+        rotate_sprite(expected, bflesh, (int)c.x - c.xs, (int)c.y - c.ys, ftofix(c.angle * 40.74));
+        EXPECT_TRUE(same_pixels(bbuffer, expected));
+        EXPECT_GT(coloured_pixels(bbuffer), 400);
+    }
+    destroy_bitmap(expected);
+    destroy_bitmap(bflesh);
+    bflesh = solid_flesh;
 }
 
 }  // namespace

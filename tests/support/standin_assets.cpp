@@ -20,6 +20,17 @@ SAMPLE* silence() { return create_sample(16, 0, 22050, 64); }
 
 }  // namespace
 
+int patterned_colour(int tag, int x, int y) { return makecol(tag, 16 + 10 * x, 16 + 10 * y); }
+
+BITMAP* patterned_bitmap(int w, int h, int tag)
+{
+    BITMAP* bmp = create_bitmap(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) putpixel(bmp, x, y, patterned_colour(tag, x, y));
+    putpixel(bmp, w - 1, h - 1, makecol(255, 0, 255));
+    return bmp;
+}
+
 void start_headless_allegro(int colour_depth)
 {
     install_allegro(SYSTEM_NONE, &errno, atexit);
