@@ -35,4 +35,8 @@ int positional_volume(float x, float y);
 // otherwise, centred, at its own pitch.
 void play_positional(SAMPLE* sample, float x, float y);
 
+// What play_positional hands its sample to: the library's play_sample. Tests point it at a
+// recorder to hear which sound plays, and how loud, without a sound card.
+extern int (*sample_player)(const SAMPLE* sample, int volume, int pan, int frequency, int loop);
+
 #endif

@@ -19,8 +19,4 @@ extern cmmenu mmenu;
 extern cjmenu jmenu;
 extern cnwmgr nwmgr;
 
-// What play_positional hands its sample to: the library's play_sample. Tests point it at a
-// recorder to hear which sound plays, and how loud, without a sound card.
-extern int (*sample_player)(const SAMPLE* sample, int volume, int pan, int frequency, int loop);
-
 #endif
