@@ -2,7 +2,6 @@
 
 #include <allegro.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
