@@ -26,6 +26,46 @@ void press_at(Menu& menu, int x, int y)
     menu.update();
 }
 
+// Where two pictures differ: the number of differing pixels and the first of them.
+struct picture_difference {
+    int count = 0;
+    int x = -1;
+    int y = -1;
+};
+
+picture_difference compare_pictures(BITMAP* a, BITMAP* b)
+{
+    picture_difference d;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (getpixel(a, x, y) != getpixel(b, x, y)) {
+                if (d.count++ == 0) {
+                    d.x = x;
+                    d.y = y;
+                }
+            }
+    return d;
+}
+
+// The button is still down at (x, y), on a button, from the press that ended the previous
+// screen: the menu takes it for held until it has been released and pressed again.
+template <class Menu>
+void expect_carried_press_waits_for_release(Menu& menu, int x, int y, int choice)
+{
+    release_input();
+    mouse_x = x;
+    mouse_y = y;
+    mouse_b = 1;
+    menu.init();
+    for (int i = 0; i < 5; ++i) menu.update();
+    EXPECT_EQ(menu.get_choice(), CHOICE_NONE);
+    mouse_b = 0;
+    menu.update();
+    mouse_b = 1;
+    menu.update();
+    EXPECT_EQ(menu.get_choice(), choice);
+}
+
 }  // namespace
 
 TEST(main_menu, buttons_choose_inside_their_rectangles_only)
@@ -60,18 +100,12 @@ TEST(join_menu, buttons_choose_inside_their_rectangles_only)
 
 TEST(main_menu, a_press_carried_over_from_the_last_screen_counts_only_after_release)
 {
-    release_input();
-    mouse_x = 300;
-    mouse_y = 180;
-    mouse_b = 1;  // still down from the press that ended the previous screen
-    mmenu.init();
-    for (int i = 0; i < 5; ++i) mmenu.update();
-    EXPECT_EQ(mmenu.get_choice(), CHOICE_NONE);
-    mouse_b = 0;
-    mmenu.update();
-    mouse_b = 1;
-    mmenu.update();
-    EXPECT_EQ(mmenu.get_choice(), CHOICE_HOST);
+    expect_carried_press_waits_for_release(mmenu, 300, 180, CHOICE_HOST);
+}
+
+TEST(join_menu, a_press_carried_over_from_the_last_screen_counts_only_after_release)
+{
+    expect_carried_press_waits_for_release(jmenu, 300, 240, CHOICE_CONNECT);
 }
 
 TEST(menus, a_press_dragged_onto_a_button_chooses_nothing)
@@ -160,4 +194,26 @@ TEST(join_menu, the_address_is_drawn_right_aligned_at_382)
     EXPECT_GE(leftmost, 382 - 9 * 8);
     EXPECT_EQ(getpixel(bbuffer, 382, 216), getpixel(bjmenu, 382, 216));
     EXPECT_EQ(getpixel(screen, 100, 100), getpixel(bbuffer, 100, 100)) << "the frame reaches the screen";
+
+    // The built-in font's glyphs are 8 x 8 cells: the expected picture puts each text's cells
+    // from 382 - 8 * length to 381, on rows 213 to 220, over the menu picture, and the cursor.
+    const char* texts[] = {"127.0.0.1", "255.255.255.255", "x", ""};
+    BITMAP* expected = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    for (const char* text : texts) {
+        release_input();
+        mouse_x = 600;
+        mouse_y = 450;
+        jmenu.init();
+        strcpy(jmenu.ip, text);
+        clear_to_color(bbuffer, makecol(1, 2, 3));
+        jmenu.draw();
+
+        blit(bjmenu, expected, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+        textout_ex(expected, font, text, 382 - 8 * (int)strlen(text), 213, white, -1);
+        draw_sprite(expected, bcursor, 600, 450);
+        picture_difference d = compare_pictures(bbuffer, expected);
+        EXPECT_EQ(d.count, 0) << "\"" << text << "\": first difference at (" << d.x << ", " << d.y << ")";
+        EXPECT_EQ(compare_pictures(screen, bbuffer).count, 0) << "the frame reaches the screen";
+    }
+    destroy_bitmap(expected);
 }

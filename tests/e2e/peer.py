@@ -8,7 +8,7 @@ does) and FakeClient (connects there, as a joining game does). Every wait has a 
 Run as a program, it is a peer that the shell scripts drive line by line on stdin and that logs
 everything it sees, one event a line, to a log file:
 
-    peer.py [--listen] [--lifetime SECONDS] LOG
+    peer.py [--listen] [--address A] [--lifetime SECONDS] LOG
 
 Commands (one a line):
     connect NAME         open a fake client connection NAME to 127.0.0.1:19375
@@ -18,6 +18,8 @@ Commands (one a line):
     close NAME           close NAME in the orderly way
     mark LABEL           write LABEL into the log, to cut it into phases
     quit                 end the program
+
+With --address the fake host listens on that loopback address instead of 127.0.0.1.
 
 Log lines: "<seconds since start> <event> <name> [<text>]" with the events listening,
 accepted (a fake host's connections are named c1, c2, ... in order of arrival), connected,
@@ -172,7 +174,7 @@ class FakeClient:
 class Driven:
     """The program: commands from stdin, events to the log."""
 
-    def __init__(self, log_path, listen, lifetime):
+    def __init__(self, log_path, listen, lifetime, address=HOST):
         self.start = time.monotonic()
         self.deadline = self.start + lifetime
         self.log_file = open(log_path, "a", buffering=1)
@@ -181,7 +183,7 @@ class Driven:
         self.commands = b""
         self.running = True
         if listen:
-            self.host = FakeHost()
+            self.host = FakeHost(host=address)
             self.log("listening", "-")
 
     def log(self, event, name, text=None):
@@ -269,10 +271,11 @@ class Driven:
 def main():
     parser = argparse.ArgumentParser(description="scripted peer for the end-to-end tests")
     parser.add_argument("--listen", action="store_true", help="act as the host on port 19375")
+    parser.add_argument("--address", default=HOST, help="the loopback address to listen on")
     parser.add_argument("--lifetime", type=float, default=90.0, help="seconds before it ends")
     parser.add_argument("log", help="file the events are appended to")
     args = parser.parse_args()
-    Driven(args.log, args.listen, args.lifetime).run()
+    Driven(args.log, args.listen, args.lifetime, args.address).run()
 
 
 if __name__ == "__main__":
