@@ -56,6 +56,21 @@ state run(kind k, float x, float y, float vx, float vy, int updates = 1)
     }
 }
 
+enum side { UP, DOWN, RIGHT, LEFT };
+const char* const SIDE_NAMES[] = {"up", "down", "right", "left"};
+
+// One probe of a droplet or a chunk.
+template <class T>
+bool ask(T& m, side s)
+{
+    switch (s) {
+    case UP: return m.up();
+    case DOWN: return m.down();
+    case RIGHT: return m.right();
+    default: return m.left();
+    }
+}
+
 float tenths(int r, int spread) { return (float)((r % spread - spread / 2) / 10.0); }
 
 // A seed whose random number at index i has the wanted parity.
@@ -184,6 +199,102 @@ TEST_F(EffectsTest, AWallTakesOnlyTheHorizontalSpeed)
     EXPECT_EQ((float)(8 * -0.7), s.vx);
     EXPECT_EQ(bounced_vy, s.vy);
     EXPECT_EQ((float)(150 + (double)bounced_vy), s.y);
+
+    // Moving left, every kind stops with its left column just right of the wall's face (x 415).
+    for (kind k : {PARTICLE, BLOOD, FLESH}) {
+        state left = run(k, 421, 150, -8, 0);
+        EXPECT_EQ(WALL_LEFT + 16, left.x) << KIND_NAMES[k];
+        EXPECT_EQ(k == FLESH ? (float)(-8 * -0.7) : 0.0f, left.vx) << KIND_NAMES[k];
+    }
+}
+
+// A droplet's or a chunk's probe asks the two end pixels of the row or column beside it, and
+// either alone finds the tile. Each case puts exactly one of them on the floor, the ceiling or
+// the wall; the far end is X + size - 1 or Y + size - 1, and a pixel further out does not count.
+TEST_F(EffectsTest, EitherEndPixelDecidesAProbe)
+{
+    struct probe_case {
+        const char* what;
+        side s;
+        float x, y;  // in terms of the footprint's size n and far offset f below
+        bool solid;
+    };
+    for (kind k : {BLOOD, FLESH}) {
+        const float n = k == BLOOD ? 2 : 5;
+        const float f = n - 1;
+        const probe_case cases[] = {
+            {"floor under the far column only", DOWN, 160 - f, FLOOR_TOP - n, true},
+            {"floor one column beyond the far one", DOWN, 160 - n, FLOOR_TOP - n, false},
+            {"floor under the near column only", DOWN, 239, FLOOR_TOP - n, true},
+            {"ceiling over the far column only", UP, 160 - f, CEILING_BOTTOM + 1, true},
+            {"ceiling over the near column only", UP, 239, CEILING_BOTTOM + 1, true},
+            {"wall beside the far row only", RIGHT, WALL_LEFT - n, 80 - f, true},
+            {"wall one row beyond the far one", RIGHT, WALL_LEFT - n, 80 - n, false},
+            {"wall beside the near row only", RIGHT, WALL_LEFT - n, 255, true},
+            {"wall's right face by the far row only", LEFT, WALL_LEFT + 16, 80 - f, true},
+            {"wall's right face by the near row only", LEFT, WALL_LEFT + 16, 255, true},
+        };
+        for (const probe_case& c : cases) {
+            bool got = k == BLOOD ? ask(place(blood[0], c.x, c.y, 0, 0), c.s)
+                                  : ask(place(flesh[0], c.x, c.y, 0, 0), c.s);
+            EXPECT_EQ(c.solid, got) << KIND_NAMES[k] << " " << SIDE_NAMES[c.s] << ": " << c.what;
+        }
+    }
+}
+
+// A particle's gravity asks the pixel just below its own, (X, Y + 1).
+TEST_F(EffectsTest, AParticleFeelsGravityUnlessThePixelJustBelowBlocks)
+{
+    // On the floor's top row: no gravity, so it slides on with its horizontal speed.
+    state slide = run(PARTICLE, 170, FLOOR_TOP - 1, 0.5f, 0);
+    EXPECT_EQ(170.5f, slide.x);
+    EXPECT_EQ(0.5f, slide.vx);
+    EXPECT_EQ(0.0f, slide.vy);
+    EXPECT_EQ(FLOOR_TOP - 1, slide.y);
+
+    // One pixel of air between it and the floor: it falls.
+    state fall = run(PARTICLE, 170, FLOOR_TOP - 2, 0, 0);
+    EXPECT_EQ((float)0.15, fall.vy);
+    EXPECT_EQ((float)(FLOOR_TOP - 2 + (double)(float)0.15), fall.y);
+}
+
+// Gravity's 0.15 is added in double precision and the sum rounded once to a float. From 0.2 a
+// sum in single precision would round to a different float.
+TEST_F(EffectsTest, GravityIsAddedInDoublePrecision)
+{
+    const float start = 0.2f;
+    const float expected = (float)(start + 0.15);
+    ASSERT_NE(expected, start + 0.15f) << "pick a speed where the two precisions differ";
+    for (kind k : {PARTICLE, BLOOD, FLESH}) {
+        state s = run(k, 300, 100, 0, start);
+        EXPECT_EQ(expected, s.vy) << KIND_NAMES[k];
+        EXPECT_EQ((float)(100 + (double)expected), s.y) << KIND_NAMES[k];
+    }
+}
+
+// A chunk's bounce multiplies by 0.7 and -0.7 in double precision. The speeds are picked so that
+// every product would round to another float in single precision.
+TEST_F(EffectsTest, BouncesAreWorkedOutInDoublePrecision)
+{
+    const float vx = 1.1f;
+    ASSERT_NE((float)(vx * -0.7), vx * -0.7f);
+    ASSERT_NE((float)(vx * 0.7), vx * 0.7f);
+
+    // Against the wall: from vy 1.0, gravity gives 1.15, which is then kept at 70 %.
+    const float wall_vy = (float)(1.0f + 0.15);
+    ASSERT_NE((float)(wall_vy * 0.7), wall_vy * 0.7f);
+    state wall = run(FLESH, 394, 150, vx, 1.0f);
+    ASSERT_EQ(WALL_LEFT - 5, wall.x);
+    EXPECT_EQ((float)(vx * -0.7), wall.vx);
+    EXPECT_EQ((float)(wall_vy * 0.7), wall.vy);
+
+    // On the floor: from vy 2.0, gravity gives 2.15, which turns back at 70 %.
+    const float floor_vy = (float)(2.0f + 0.15);
+    ASSERT_NE((float)(floor_vy * -0.7), floor_vy * -0.7f);
+    state landed = run(FLESH, 200, FLOOR_TOP - 7, vx, 2.0f);
+    ASSERT_EQ(FLOOR_TOP - 5, landed.y);
+    EXPECT_EQ((float)(floor_vy * -0.7), landed.vy);
+    EXPECT_EQ((float)(vx * 0.7), landed.vx);
 }
 
 TEST_F(EffectsTest, LeavesTheMapOnEachSide)

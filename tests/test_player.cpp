@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,16 @@ TEST_F(player, probes_see_the_tiles_beside_the_body_box)
         {240, 292, false, false, false, false},        // just off it
         {390, STAND_Y, false, false, false, false},    // over the pit
         {-13, STAND_Y, false, true, false, false},     // half outside: outside reads empty
+        // The ledge's left end at x 160: the body box's last column is X + 13, not X + 14.
+        {147, 292, false, true, false, false},
+        {146, 292, false, false, false, false},
+        // Under the ceiling (x 32 to 111) with only the first or only the last column.
+        {111, 400, true, false, false, false},
+        {19, 400, true, false, false, false},
+        {18, 400, false, false, false, false},
+        // Beside the ledge (y 320 to 335) with only the middle row, Y + 16, against it.
+        {146, 319, false, false, true, false},
+        {240, 319, false, false, false, true},
     };
     for (const probe_case& c : cases) {
         p.x = c.x;
@@ -293,6 +304,23 @@ TEST_F(player, walking_off_a_ledge_falls_from_the_next_update)
     EXPECT_EQ(p.y, (float)(292.0 + (double)0.15f));
 }
 
+// Gravity's 0.15 is a double: added to the float speed in double precision and rounded once.
+// From 0.2 single precision, or a float 0.15, would round to another value.
+TEST_F(player, gravity_is_added_in_double_precision)
+{
+    const float start = 0.2f;
+    const float expected = (float)(start + 0.15);
+    ASSERT_NE(expected, start + 0.15f);
+    ASSERT_NE(expected, (float)(start + (double)0.15f));
+    cplayer& p = players[1];
+    p.init(2, false);
+    p.spawn(150, 200);  // in open air
+    p.vy = start;
+    p.move();
+    EXPECT_EQ(p.vy, expected);
+    EXPECT_EQ(p.y, (float)(200 + (double)expected));
+}
+
 TEST_F(player, aim_runs_from_the_aim_point_to_the_pointer)
 {
     // The aim point of a figure at (100, 436) is (107, 444); the view does not scroll here.
@@ -411,6 +439,96 @@ TEST_F(player, aim_due_while_dead_goes_out_on_the_first_update_alive)
     EXPECT_EQ(network, 0);
     ASSERT_EQ(written_of_type(5).size(), 1u);
     EXPECT_EQ(conn->written.front().second.substr(0, 3), "+3+");
+}
+
+// Elements 1 to 5 are other machines' figures: moved every update with the velocity their last
+// packet gave, but never steered by this machine's keys and mouse, and never scrolled to.
+TEST_F(player, only_the_local_figure_reads_the_input_and_scrolls_but_every_figure_moves)
+{
+    map.width = 1600;  // room to scroll: each figure below asks for other offsets
+    map.height = 1200;
+    cplayer& local = host_figure(100, STAND_Y);
+    const float remote_x[] = {200, 250, 500, 550, 600};
+    const float remote_y[] = {STAND_Y, STAND_Y, STAND_Y, STAND_Y, 300};  // the last one in the air
+    for (int i = 1; i < MAX_PLAYERS; ++i) {
+        players[i].init(i + 1, false);
+        players[i].spawn(remote_x[i - 1], remote_y[i - 1]);
+        players[i].vx = -1;
+        players[i].walk = -5;
+        players[i].angle = 0.5f;
+    }
+    key[KEY_D] = 1;
+    key[KEY_W] = 1;
+    mouse_b = 1;
+    mouse_x = 600;
+    mouse_y = 100;
+    network = 1;
+    tick();
+
+    EXPECT_EQ(local.vx, 1);
+    EXPECT_EQ(local.x, 101);
+    EXPECT_EQ(local.vy, -5.25f);
+    EXPECT_NE(local.angle, 0);
+    EXPECT_EQ(local.weapon->cooldown, 100);
+    EXPECT_EQ(map.get_xs(), 0);     // x 101 is left of 313
+    EXPECT_EQ(map.get_ys(), 204);   // (int)430.75 - 226
+    for (int i = 1; i < MAX_PLAYERS; ++i) {
+        cplayer& p = players[i];
+        EXPECT_EQ(p.x, remote_x[i - 1] - 1) << i;
+        EXPECT_EQ(p.vx, -1) << i;
+        EXPECT_EQ(p.walk, -5) << i;
+        EXPECT_EQ(p.angle, 0.5f) << i;
+        EXPECT_EQ(p.weapon->cooldown, 0) << i;
+    }
+    EXPECT_EQ(players[1].vy, 0) << "on the floor: W is not this figure's";
+    EXPECT_EQ(players[5].vy, 0.15f) << "falls";
+    EXPECT_EQ(players[5].y, (float)(300 + (double)0.15f));
+    // Every packet that went out is about the local figure (id 1): its run, jump, aim and shot.
+    ASSERT_FALSE(conn->written.empty());
+    for (const std::string& t : conn->texts()) {
+        int type = 0, id = 0;
+        ASSERT_EQ(sscanf(t.c_str(), "%d%d", &type, &id), 2) << t;
+        EXPECT_EQ(id, 1) << t;
+    }
+}
+
+// A figure running right off the open air beside the ledge's top-left corner while falling: the
+// horizontal step comes first and puts its last column over the ledge, so it lands there. Swept
+// the other way round it would fall past the corner and then meet the ledge's side.
+TEST_F(player, the_x_axis_is_swept_before_the_y_axis)
+{
+    cplayer& p = players[1];
+    p.init(2, false);
+    p.spawn(146, 291);  // one pixel above the ledge's top, one column left of its end
+    p.vx = 1;
+    p.vy = 3;
+    p.move();
+    EXPECT_EQ(p.x, 147);
+    EXPECT_EQ(p.y, 292);
+    EXPECT_EQ(p.vy, 0);
+}
+
+TEST_F(player, a_figure_dies_when_y_reaches_the_map_height)
+{
+    struct height_case {
+        float y, vy;
+        float end_y;
+        bool dies;
+    } cases[] = {
+        {478, 1, 479.15f, false},
+        {479, 1, 480, true},     // the sweep stops on the height itself
+        {480, 0, 480, true},     // already there: no step, and dead all the same
+    };
+    for (const height_case& c : cases) {
+        cplayer& p = players[1];
+        p.init(2, false);
+        p.spawn(390, c.y);  // over the pit
+        p.vy = c.vy;
+        p.move();
+        EXPECT_EQ(p.y, c.end_y) << c.y;
+        EXPECT_EQ(p.health, c.dies ? -500 : 100) << c.y;
+        EXPECT_EQ(p.weapon == nullptr, c.dies) << c.y;
+    }
 }
 
 TEST_F(player, falling_out_of_the_map_kills)

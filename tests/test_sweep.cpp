@@ -1,8 +1,12 @@
-// The stepped movement shared by figures, particles, droplets and chunks.
+// The stepped movement shared by figures, particles, droplets and chunks, and the tile codes
+// that stop each of them.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "harness.h"
@@ -104,6 +108,120 @@ TEST(Sweep, ZeroVelocitySkipsTheAxisOfEveryMover)
         EXPECT_EQ(-5.0f, flesh[0].x);
     }
     map.deinit();
+}
+
+// The codes at the edges of the tile classes, each in a tile of its own with open air around it.
+// As signed characters 97 to 127 are solid for figures, droplets and chunks, 91 to 127 block
+// particles, and the bytes 128 to 255 are negative: empty, like 0.
+struct tile_class {
+    int code;
+    bool solid;     // figures, droplets, chunks
+    bool blocking;  // particles
+};
+const tile_class CLASSES[] = {
+    {0, false, false},   {90, false, false}, {91, false, true},   {96, false, true},
+    {97, true, true},    {122, true, true},  {123, true, true},   {126, true, true},
+    {127, true, true},   {128, false, false}, {200, false, false}, {255, false, false},
+};
+const int CLASS_COUNT = sizeof CLASSES / sizeof CLASSES[0];
+const int CLASS_ROW = 10;
+const int CLASS_TOP = CLASS_ROW * TILE_SIZE;  // 160
+const int CLASS_BOTTOM = CLASS_TOP + TILE_SIZE - 1;
+
+int class_column(int i) { return 2 + 3 * i; }
+int class_left(int i) { return class_column(i) * TILE_SIZE; }
+int class_right(int i) { return class_left(i) + TILE_SIZE - 1; }
+
+// The map is written as a file and read by the game's own reader, so that every code reaches
+// the grid the way a byte of a map file does. Codes up to 'z' need images: all 26 are listed.
+class TileClasses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_world();
+        write_tile_image("test_sweep_tile.bmp", 40, 120, 200);
+        const int columns = 40, rows = 30;
+        std::string grid(columns * rows, '.');
+        grid[0] = 'A';
+        for (int i = 0; i < CLASS_COUNT; ++i)
+            grid[CLASS_ROW * columns + class_column(i)] = (char)CLASSES[i].code;
+        std::string text = "640 480\n0 0 0\n26";
+        for (int i = 0; i < 26; ++i) text += " test_sweep_tile.bmp";
+        text += "\n" + grid;
+
+        char path[] = "/tmp/voskar_tile_classes_XXXXXX";
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        const ssize_t written = write(fd, text.data(), text.size());
+        close(fd);
+        const bool loaded = written == (ssize_t)text.size() && map.load(path);
+        unlink(path);
+        ASSERT_EQ((ssize_t)text.size(), written);
+        ASSERT_TRUE(loaded) << map.get_error();
+        for (int i = 0; i < CLASS_COUNT; ++i)
+            ASSERT_EQ((signed char)CLASSES[i].code, map.get_map(class_left(i), CLASS_TOP)) << CLASSES[i].code;
+    }
+    void TearDown() override { reset_world(); }
+};
+
+// The four probes of a mover with a w x h footprint that touches tile i from each side.
+template <class T>
+void expect_probes(T& m, int w, int h, int i, bool solid, const char* name)
+{
+    const int code = CLASSES[i].code;
+    const float left = (float)class_left(i), right = (float)class_right(i);
+    m.x = left;
+    m.y = (float)(CLASS_TOP - h);
+    EXPECT_EQ(solid, m.down()) << name << " on code " << code;
+    m.y = (float)(CLASS_BOTTOM + 1);
+    EXPECT_EQ(solid, m.up()) << name << " under code " << code;
+    m.x = left - w;
+    m.y = (float)CLASS_TOP;
+    EXPECT_EQ(solid, m.right()) << name << " left of code " << code;
+    m.x = right + 1;
+    EXPECT_EQ(solid, m.left()) << name << " right of code " << code;
+}
+
+TEST_F(TileClasses, FiguresDropletsAndChunksAreBlockedBy97To127)
+{
+    players[1].init(2, false);
+    for (int i = 0; i < CLASS_COUNT; ++i) {
+        expect_probes(players[1], FIGURE_WIDTH, FIGURE_HEIGHT, i, CLASSES[i].solid, "figure");
+        blood[0].init(0, 0);
+        expect_probes(blood[0], 2, 2, i, CLASSES[i].solid, "droplet");
+        flesh[0].init(0, 0);
+        expect_probes(flesh[0], 5, 5, i, CLASSES[i].solid, "chunk");
+    }
+}
+
+TEST_F(TileClasses, ParticlesAreStoppedBy91To127)
+{
+    for (int i = 0; i < CLASS_COUNT; ++i) {
+        const int code = CLASSES[i].code;
+        const bool blocks = CLASSES[i].blocking;
+        const float left = (float)class_left(i), right = (float)class_right(i);
+        struct start {
+            const char* what;
+            float x, y, vx, vy;
+            bool sideways;  // stopped, it loses vx; stopped on y, it loses vy (and vx)
+        } starts[] = {
+            {"falling onto", left + 3, CLASS_TOP - 1, 0, 0.5f, false},
+            {"rising into", left + 3, CLASS_BOTTOM + 2, 0, -2, false},
+            {"moving right into", left - 2, CLASS_TOP + 3, 2, 0, true},
+            {"moving left into", right + 2, CLASS_TOP + 3, -2, 0, true},
+        };
+        for (const start& s : starts) {
+            cparticle& p = particles[0];
+            p.init(0, 0);
+            p.x = s.x;
+            p.y = s.y;
+            p.vx = s.vx;
+            p.vy = s.vy;
+            p.update();
+            EXPECT_EQ(blocks, (s.sideways ? p.vx : p.vy) == 0) << s.what << " code " << code;
+            EXPECT_TRUE(p.get_active());
+        }
+    }
 }
 
 }  // namespace
