@@ -119,13 +119,13 @@ void check_world()
         if (p.weapon) FUZZ_CHECK(p.weapon->holder == &p);
     }
     for (cbullet& b : bullets)
-        if (b.active) FUZZ_CHECK(std::isfinite(b.x) && std::isfinite(b.y));
+        if (b.get_active()) FUZZ_CHECK(std::isfinite(b.x) && std::isfinite(b.y));
     for (cparticle& q : particles)
-        if (q.active) FUZZ_CHECK(finite_and_near(q.x) && finite_and_near(q.y));
+        if (q.get_active()) FUZZ_CHECK(finite_and_near(q.x) && finite_and_near(q.y));
     for (cflesh& f : flesh)
-        if (f.active) FUZZ_CHECK(finite_and_near(f.x) && finite_and_near(f.y));
+        if (f.get_active()) FUZZ_CHECK(finite_and_near(f.x) && finite_and_near(f.y));
     for (cblood& d : blood)
-        if (d.active) FUZZ_CHECK(finite_and_near(d.x) && finite_and_near(d.y));
+        if (d.get_active()) FUZZ_CHECK(finite_and_near(d.x) && finite_and_near(d.y));
 }
 
 void start_once()

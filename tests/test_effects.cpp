@@ -116,7 +116,7 @@ TEST_F(EffectsTest, InitDrawsItsRandomNumbersInOrder)
         EXPECT_EQ(tenths(r[1], 11), blood[3].vy);
         EXPECT_EQ((r[2] & 1) != 0, blood[3].variant);
         EXPECT_EQ(200, blood[3].life);
-        EXPECT_TRUE(blood[3].active);
+        EXPECT_TRUE(blood[3].get_active());
 
         srand(seed);
         flesh[3].angle = 9;
@@ -407,7 +407,7 @@ TEST_F(EffectsTest, ChunksSpinEveryUpdate)
 
 TEST_F(EffectsTest, TrailStartsTheFirstFreeDropletOnEvenNumbers)
 {
-    for (int i = 0; i < 10; ++i) blood[i].active = true;
+    for (int i = 0; i < 10; ++i) blood[i].init(0, 0);
 
     // Even: the first free droplet starts one pixel right of and below the moved chunk.
     unsigned seed = seed_with(2, true);
@@ -433,7 +433,7 @@ TEST_F(EffectsTest, TrailStartsTheFirstFreeDropletOnEvenNumbers)
     EXPECT_TRUE(blood[10].get_active());
 
     // With every droplet in use, the number is still taken and nothing changes.
-    for (cblood& b : blood) b.active = true;
+    for (cblood& b : blood) b.init(0, 0);
     blood[3071].x = -77;
     std::vector<int> r = rand_sequence(seed, 4);
     srand(seed);

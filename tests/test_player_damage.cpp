@@ -108,10 +108,10 @@ TEST_F(player_damage, death_path_for_exact_and_repeated_kills)
 TEST_F(player_damage, nearly_full_pools_start_only_the_free_elements)
 {
     cplayer& p = victim(false);
-    for (cblood& b : blood) b.active = true;
-    blood[10].active = false;
-    blood[500].active = false;
-    blood[MAX_BLOOD - 1].active = false;
+    for (cblood& b : blood) b.init(0, 0);
+    blood[10].reset();
+    blood[500].reset();
+    blood[MAX_BLOOD - 1].reset();
     p.damage(20);
     EXPECT_EQ(p.health, 80);
     EXPECT_EQ(active_blood(), MAX_BLOOD);

@@ -20,7 +20,7 @@ public:
     // The search starts at a hint below which every droplet is known to be in use: a full pool
     // costs one comparison instead of a scan of 3072 flags, and the answer is the one a scan from
     // 0 would give. Every way a droplet leaves use (reset, and update's retirement) lowers the
-    // hint; so `active` is written only by init, reset and update.
+    // hint, which is why `active` is private: only init, reset and update write it.
     static int first_free();
 
     float x;
@@ -28,10 +28,10 @@ public:
     float vx;
     float vy;
     int life;
-    bool active;
     bool variant;
 
 private:
+    bool active;
     // Takes the droplet out of use and keeps the pool's hint below it.
     void retire();
     static int free_hint;
