@@ -56,6 +56,15 @@ void write_tile_image(const char* name, int r, int g, int b);
 // Releases every key and mouse button and centres the pointer.
 void release_input();
 
+// How many elements of a pool are in use.
+template <class T, int N>
+int count_active(T (&pool)[N])
+{
+    int n = 0;
+    for (T& element : pool) n += element.get_active() ? 1 : 0;
+    return n;
+}
+
 // The random numbers that srand(seed) gives, for working out what a test expects.
 std::vector<int> rand_sequence(unsigned seed, int count);
 

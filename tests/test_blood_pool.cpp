@@ -19,13 +19,6 @@ int first_free_by_scan()
     return -1;
 }
 
-int active_droplets()
-{
-    int n = 0;
-    for (cblood& b : blood) n += b.get_active() ? 1 : 0;
-    return n;
-}
-
 class blood_pool : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,7 +45,7 @@ protected:
             b.vy = 0;
             b.life = 1000;
         }
-        ASSERT_EQ(MAX_BLOOD, active_droplets());
+        ASSERT_EQ(MAX_BLOOD, count_active(blood));
         ASSERT_EQ(-1, cblood::first_free());
     }
 
@@ -85,7 +78,7 @@ TEST_F(blood_pool, a_droplet_retired_below_the_hint_is_taken_next)
         EXPECT_TRUE(blood[i].get_active()) << i;
         EXPECT_EQ(victim.x + 7, blood[i].x) << i;
     }
-    EXPECT_EQ(MAX_BLOOD, active_droplets());
+    EXPECT_EQ(MAX_BLOOD, count_active(blood));
     EXPECT_EQ(-1, cblood::first_free());
 
     // A chunk's trail takes the next one that frees up.
@@ -128,7 +121,7 @@ TEST_F(blood_pool, the_search_agrees_with_a_scan_from_0_through_a_busy_match)
         for (cflesh& f : flesh)
             if (!f.get_active()) f.init((float)(20 + rand() % 600), (float)(40 + rand() % 200));
     }
-    EXPECT_GT(active_droplets(), MAX_BLOOD / 2) << "the mix never filled the pool far";
+    EXPECT_GT(count_active(blood), MAX_BLOOD / 2) << "the mix never filled the pool far";
 }
 
 }  // namespace

@@ -58,13 +58,6 @@ protected:
         bullets[0].init(x, y, angle, &players[0]);
         return bullets[0];
     }
-
-    static int active_particles()
-    {
-        int n = 0;
-        for (cparticle& p : particles) n += p.get_active() ? 1 : 0;
-        return n;
-    }
 };
 
 struct figure {
@@ -141,7 +134,7 @@ TEST_F(pellet_test, first_update_outcomes)
         EXPECT_EQ(b.active, c.active_after);
         EXPECT_FALSE(b.fresh);
         EXPECT_NEAR(b.x, c.x_after, 1e-4);
-        EXPECT_EQ(active_particles() > 0, c.debris);
+        EXPECT_EQ(count_active(particles) > 0, c.debris);
         for (int i = 0; i < c.nfigures; ++i) EXPECT_EQ(players[c.figures[i].slot].health, c.figures[i].health_after);
     }
 }
@@ -163,12 +156,12 @@ TEST_F(pellet_test, wall_met_by_the_last_step_stops_it_next_update)
     b.update();
     EXPECT_TRUE(b.active);
     EXPECT_EQ(b.x, 280.0f);
-    EXPECT_EQ(active_particles(), 0);
+    EXPECT_EQ(count_active(particles), 0);
 
     b.update();
     EXPECT_FALSE(b.active);
     EXPECT_EQ(b.x, 280.0f);
-    EXPECT_GT(active_particles(), 0);
+    EXPECT_GT(count_active(particles), 0);
 }
 
 TEST_F(pellet_test, pellet_out_of_steps_flies_on)
@@ -257,7 +250,7 @@ TEST_F(pellet_test, unrepresentable_points_read_as_outside)
     cbullet& b = shoot(100.0f, 100.0f, std::nanf(""));
     b.update();
     EXPECT_FALSE(b.active);
-    EXPECT_EQ(active_particles(), 0);
+    EXPECT_EQ(count_active(particles), 0);
 }
 
 }  // namespace

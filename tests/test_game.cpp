@@ -222,13 +222,6 @@ int active_blood_at(float x, float y)
     return n;
 }
 
-int active_blood()
-{
-    int n = 0;
-    for (cblood& b : blood) n += b.get_active() ? 1 : 0;
-    return n;
-}
-
 }  // namespace
 
 TEST_F(match, what_a_tick_starts_is_moved_only_by_the_pools_after_its_starter)
@@ -270,7 +263,7 @@ TEST_F(match, what_a_tick_starts_is_moved_only_by_the_pools_after_its_starter)
     EXPECT_EQ(chunks, 10);
     // Their trail droplets come after the droplets' turn: each where its chunk left it.
     EXPECT_GT(trail, 0) << "no trail droplet sits where its chunk started it";
-    EXPECT_EQ(active_blood(), 5 + trail) << "a trail droplet was moved in the tick it started";
+    EXPECT_EQ(count_active(blood), 5 + trail) << "a trail droplet was moved in the tick it started";
 
     // Debris knocked off the wall, one pixel short of the tested point, has been moved.
     int debris = 0;

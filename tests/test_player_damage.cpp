@@ -15,20 +15,6 @@ namespace {
 
 const double PI = 3.14159265358979323846;
 
-int active_blood()
-{
-    int n = 0;
-    for (cblood& b : blood) n += b.get_active() ? 1 : 0;
-    return n;
-}
-
-int active_flesh()
-{
-    int n = 0;
-    for (cflesh& f : flesh) n += f.get_active() ? 1 : 0;
-    return n;
-}
-
 class player_damage : public ::testing::Test {
 protected:
     void SetUp() override { conn = reset_world(); }
@@ -59,14 +45,14 @@ TEST_F(player_damage, four_hits_of_20_survived_and_the_fifth_kills)
         for (int hit = 0; hit < 4; ++hit) {
             p.damage(20);
             EXPECT_EQ(p.health, healths[hit]);
-            EXPECT_EQ(active_blood(), 5 * (hit + 1));
-            EXPECT_EQ(active_flesh(), 0);
+            EXPECT_EQ(count_active(blood), 5 * (hit + 1));
+            EXPECT_EQ(count_active(flesh), 0);
             EXPECT_NE(p.weapon, nullptr);
         }
         p.damage(20);
         EXPECT_EQ(p.health, -500);
-        EXPECT_EQ(active_blood(), 20);
-        EXPECT_EQ(active_flesh(), 10);
+        EXPECT_EQ(count_active(blood), 20);
+        EXPECT_EQ(count_active(flesh), 10);
         EXPECT_EQ(p.weapon, nullptr);
 
         // Only the host announces, each damage with its own amount.
@@ -95,13 +81,13 @@ TEST_F(player_damage, death_path_for_exact_and_repeated_kills)
     cplayer& p = victim(true);
     p.damage(100);  // exactly the remaining health
     EXPECT_EQ(p.health, -500);
-    EXPECT_EQ(active_flesh(), 10);
+    EXPECT_EQ(count_active(flesh), 10);
 
     // A dead figure dies again for any amount of 0 or more.
     p.health = -37;
     p.damage(0);
     EXPECT_EQ(p.health, -500);
-    EXPECT_EQ(active_flesh(), 20);
+    EXPECT_EQ(count_active(flesh), 20);
     EXPECT_EQ(conn->texts().back(), "+7+2+0");
 }
 
@@ -114,19 +100,19 @@ TEST_F(player_damage, nearly_full_pools_start_only_the_free_elements)
     blood[MAX_BLOOD - 1].reset();
     p.damage(20);
     EXPECT_EQ(p.health, 80);
-    EXPECT_EQ(active_blood(), MAX_BLOOD);
+    EXPECT_EQ(count_active(blood), MAX_BLOOD);
     EXPECT_EQ(blood[500].x, 107.5f);
 
     p.damage(20);  // full: no droplet, but the damage counts
     EXPECT_EQ(p.health, 60);
-    EXPECT_EQ(active_blood(), MAX_BLOOD);
+    EXPECT_EQ(count_active(blood), MAX_BLOOD);
 
     for (cflesh& f : flesh) f.active = true;
     flesh[3].active = false;
     flesh[MAX_FLESH - 1].active = false;
     p.damage(100);
     EXPECT_EQ(p.health, -500);
-    EXPECT_EQ(active_flesh(), MAX_FLESH);
+    EXPECT_EQ(count_active(flesh), MAX_FLESH);
 }
 
 TEST_F(player_damage, extreme_amounts_do_not_overflow)

@@ -29,13 +29,6 @@ protected:
         gun.owner(&p);
     }
 
-    int active_pellets()
-    {
-        int n = 0;
-        for (cbullet& b : bullets) n += b.get_active() ? 1 : 0;
-        return n;
-    }
-
     // One update with or without a request; true when it fired (wrote a packet).
     bool update(bool request)
     {
@@ -74,7 +67,7 @@ TEST_F(shotgun_test, request_during_cooldown_is_dropped_and_cooldown_still_falls
     // Ready again, and still nothing fires without a fresh request.
     for (int i = 0; i < 60; ++i) EXPECT_FALSE(update(false));
     EXPECT_EQ(gun.cooldown, 0);
-    EXPECT_EQ(active_pellets(), PELLETS_PER_SHOT);
+    EXPECT_EQ(count_active(bullets), PELLETS_PER_SHOT);
     EXPECT_EQ(conn->written.size(), 1u);
 }
 
@@ -225,13 +218,13 @@ TEST_F(shotgun_test, received_shots_fire_at_once_and_touch_nothing_else)
 
     // Two packets in one tick: two bursts, the cooldown ignored.
     gun.set_packet6("+6+1+100+200+50");
-    EXPECT_EQ(active_pellets(), PELLETS_PER_SHOT);
+    EXPECT_EQ(count_active(bullets), PELLETS_PER_SHOT);
     EXPECT_EQ(bullets[0].x, (float)(100.0 - 18.0 * std::cos((double)0.5f)));
     EXPECT_EQ(bullets[0].y, (float)(200.0 - 18.0 * std::sin((double)0.5f)));
     gun.set_packet6("+6+1+100+200+50");
-    EXPECT_EQ(active_pellets(), 2 * PELLETS_PER_SHOT);
+    EXPECT_EQ(count_active(bullets), 2 * PELLETS_PER_SHOT);
     gun.fire(10.0f, 20.0f, 0.0f);
-    EXPECT_EQ(active_pellets(), 3 * PELLETS_PER_SHOT);
+    EXPECT_EQ(count_active(bullets), 3 * PELLETS_PER_SHOT);
 
     EXPECT_EQ(gun.x, 1.0f);
     EXPECT_EQ(gun.y, 2.0f);
@@ -264,7 +257,7 @@ TEST_F(shotgun_test, packet6_short_or_far_off_texts_fire_nothing)
         SCOPED_TRACE(c.text);
         for (cbullet& b : bullets) b.reset();
         gun.set_packet6(c.text);
-        EXPECT_EQ(active_pellets(), c.pellets);
+        EXPECT_EQ(count_active(bullets), c.pellets);
     }
 }
 
