@@ -11,11 +11,11 @@ mkdir -p "$shots_dir"
 work="$(mktemp -d /tmp/voskar-e2e.XXXXXX)"
 pids=()
 
+# cleanup: at exit, ends everything the test started (see stop_started), reaps it and removes
+# the scratch folder.
 cleanup() {
     local p
-    for p in "${pids[@]:-}"; do
-        [ -n "$p" ] && kill "$p" 2>/dev/null || true
-    done
+    stop_started
     for p in "${pids[@]:-}"; do
         [ -n "$p" ] && wait "$p" 2>/dev/null || true
     done
@@ -49,7 +49,8 @@ start_game() {
     printf -v "$2" '%s' "$pid"
 }
 
-# wait_window PID: waits for the game's window titled "Voskar" and prints its id.
+# wait_window PID: waits for the game's window titled "Voskar" and prints its id. The search's
+# own wait (--sync) also gives the new window the moment it needs before it follows the pointer.
 wait_window() {
     local pid="$1" i wid
     for i in $(seq 100); do
@@ -59,6 +60,19 @@ wait_window() {
         sleep 0.1
     done
     fail "no window titled Voskar"
+}
+
+# start_game_in_menu: the start of most tests. Waits until the game's port is free, starts a
+# display and the game in the run folder $work/run, and waits for its main menu with the pointer
+# parked; the game's pid goes into game and its window into wid.
+start_game_in_menu() {
+    wait_port_free 10
+    start_display
+    run_folder "$work/run"
+    start_game "$work/run" game
+    wid="$(wait_window "$game")"
+    park_pointer "$wid"
+    sleep 0.5
 }
 
 # click WID X Y: a press of the left button at window point (X, Y), held long enough for the
@@ -337,8 +351,7 @@ alive() {
 
 # stop_started: ends what the test started, newest first, each given a second after SIGTERM
 # before SIGKILL. Games thus go while their display is still there: a game told to stop while
-# its X server is going away can hang for good in the library's exit handlers. The original
-# cleanup then finds nothing left to wait for but what has ended.
+# its X server is going away can hang for good in the library's exit handlers.
 stop_started() {
     local i p k
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
@@ -352,7 +365,6 @@ stop_started() {
         kill -KILL "$p" 2>/dev/null || true
     done
 }
-trap 'stop_started; cleanup' EXIT
 
 # port_free: whether the game's port 19375 could be bound now, as a hosting game binds it.
 port_free() {

@@ -5,13 +5,7 @@
 # unseen, a leave, and the end of the match for everybody on the host's Esc.
 . "$(dirname "$0")/lib.sh"
 
-wait_port_free 10
-start_display
-run_folder "$work/run"
-start_game "$work/run" game
-wid="$(wait_window "$game")"
-park_pointer "$wid"
-sleep 0.3
+start_game_in_menu
 shot "$wid" clients_menu
 fds_in_menu=$(fd_count "$game")
 

@@ -4,13 +4,7 @@
 # Esc brings the main menu back.
 . "$(dirname "$0")/lib.sh"
 
-wait_port_free 10
-start_display
-run_folder "$work/run"
-start_game "$work/run" game
-wid="$(wait_window "$game")"
-park_pointer "$wid"
-sleep 0.5
+start_game_in_menu
 shot "$wid" host_menu
 
 click "$wid" 320 180   # host

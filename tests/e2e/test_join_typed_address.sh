@@ -9,13 +9,7 @@
 
 wanted=127.100.200.250
 
-wait_port_free 10
-start_display
-run_folder "$work/run"
-start_game "$work/run" game
-wid="$(wait_window "$game")"
-park_pointer "$wid"
-sleep 0.3
+start_game_in_menu
 shot "$wid" typed_main_menu
 
 start_peer typed --listen --address "$wanted" --lifetime 40
