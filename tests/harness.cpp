@@ -63,6 +63,14 @@ void load_fixture_map(const char* name)
     ASSERT_TRUE(map.load(path.c_str())) << map.get_error();
 }
 
+bool same_pixels(BITMAP* a, BITMAP* b)
+{
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+    return true;
+}
+
 std::vector<int> rand_sequence(unsigned seed, int count)
 {
     srand(seed);

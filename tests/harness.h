@@ -56,6 +56,9 @@ void write_tile_image(const char* name, int r, int g, int b);
 // Releases every key and mouse button and centres the pointer.
 void release_input();
 
+// Whether two bitmaps of one size hold the same pixels.
+bool same_pixels(BITMAP* a, BITMAP* b);
+
 // How many elements of a pool are in use.
 template <class T, int N>
 int count_active(T (&pool)[N])

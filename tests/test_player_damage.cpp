@@ -317,14 +317,6 @@ protected:
     BITMAP* expected = nullptr;
 };
 
-bool same_pixels(BITMAP* a, BITMAP* b)
-{
-    for (int y = 0; y < a->h; ++y)
-        for (int x = 0; x < a->w; ++x)
-            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
-    return true;
-}
-
 TEST_F(patterned_draw, the_figure_is_mirrored_facing_left_and_turns_at_1_57)
 {
     // Each case is compared, pixel for pixel, with the picture put together from the drawing

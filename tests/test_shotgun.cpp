@@ -132,14 +132,6 @@ TEST_F(shotgun_test, point_follows_facing)
     EXPECT_FALSE(faces_right(std::nanf("")));
 }
 
-bool same_pixels(BITMAP* a, BITMAP* b)
-{
-    for (int y = 0; y < a->h; ++y)
-        for (int x = 0; x < a->w; ++x)
-            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
-    return true;
-}
-
 TEST_F(shotgun_test, drawing_turns_and_flips_at_the_truncated_point)
 {
     map.xs = 30;

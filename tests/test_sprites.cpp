@@ -123,14 +123,6 @@ TEST_F(sprites_test, every_turned_sprite_of_the_world_draws_at_the_top_left_corn
     EXPECT_EQ(getpixel(bbuffer, 0, 0), makecol(180, 20, 20)) << "flesh";
 }
 
-bool same_pixels(BITMAP* a, BITMAP* b)
-{
-    for (int y = 0; y < a->h; ++y)
-        for (int x = 0; x < a->w; ++x)
-            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
-    return true;
-}
-
 TEST_F(sprites_test, a_chunk_is_turned_by_its_angle_at_its_truncated_position)
 {
     // A chunk image whose every pixel differs, so that a turn or an offset shows; larger than
