@@ -109,7 +109,7 @@ TEST_F(match, a_failed_join_starts_no_match)
         choose(CHOICE_JOIN, address);
         game.init();
         ASSERT_NE(dynamic_cast<cclient*>(connection), nullptr);
-        if (connection->connected()) GTEST_SKIP() << "something listens on the game's port";
+        ASSERT_FALSE(connection->connected()) << "something listens on the game's port";
         EXPECT_FALSE(game.run()) << address;
         EXPECT_EQ(map.ntiles, 0) << "no map is loaded for a match that never started";
         EXPECT_EQ(players[0].get_id(), -1);

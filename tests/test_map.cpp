@@ -408,7 +408,7 @@ TEST_F(MapTest, InitReadsTheGameMap)
 {
     // The game's own map lives in quil/ of the working directory; it must load when present.
     std::ifstream probe("quil/jungle.quil");
-    if (!probe.good() || probe.peek() == EOF) GTEST_SKIP() << "no game map in this folder yet";
+    ASSERT_TRUE(probe.good() && probe.peek() != EOF) << "no game map in quil/ of the working folder";
     EXPECT_TRUE(map.init()) << map.get_error();
     EXPECT_GT(map.get_nsp(), 0);
 }

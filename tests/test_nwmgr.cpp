@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "cserver.h"
 #include "harness.h"
 
 namespace {
@@ -107,6 +112,105 @@ protected:
     ctestconnection* c = nullptr;
 };
 
+// The host's match over real sockets: the real server on a port of the system's choosing, ticked
+// as the match ticks it (cgame::update: the world, the socket work, then every waiting text
+// through the manager), with raw loopback connections as its clients.
+class NwmgrServer : public ::testing::Test {
+protected:
+    struct peer {
+        sock_t s = BAD_SOCKET;
+        std::string bytes;  // received, not yet cut into frames
+        std::vector<std::string> texts;
+    };
+
+    void SetUp() override
+    {
+        reset_world();
+        drop_connection();
+        server = new cserver(0);
+        connection = server;
+        port = server->get_port();
+        ASSERT_NE(port, 0);
+        players[0].init(1, true);
+    }
+    void TearDown() override
+    {
+        for (peer& p : peers) net_close(p.s);
+        reset_world();
+    }
+
+    // Connects a new client; the server has not accepted it yet.
+    int dial()
+    {
+        peer p;
+        p.s = net_socket();
+        EXPECT_TRUE(net_connect(p.s, "127.0.0.1", port));
+        peers.push_back(p);
+        return static_cast<int>(peers.size()) - 1;
+    }
+    // One tick of the match, then every client takes what has reached it.
+    void tick()
+    {
+        game.update();
+        for (peer& p : peers) {
+            pollfd ready = {p.s, POLLIN, 0};
+            while (p.s != BAD_SOCKET && poll(&ready, 1, 0) == 1) {
+                char chunk[1024];
+                long n = net_recv(p.s, chunk, sizeof chunk);
+                if (n <= 0) break;
+                p.bytes.append(chunk, static_cast<size_t>(n));
+            }
+            while (!p.bytes.empty() && p.bytes.size() > static_cast<unsigned char>(p.bytes[0])) {
+                size_t length = static_cast<unsigned char>(p.bytes[0]);
+                p.texts.push_back(p.bytes.substr(1, length));
+                p.bytes.erase(0, 1 + length);
+            }
+        }
+    }
+    // Ticks until this client has received at least count texts, for up to two seconds.
+    const std::vector<std::string>& hear(int k, size_t count)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (peers[k].texts.size() < count && std::chrono::steady_clock::now() < deadline) {
+            tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return peers[k].texts;
+    }
+    // A client that has joined and been told its id.
+    int join(int id)
+    {
+        int k = dial();
+        EXPECT_FALSE(hear(k, 1).empty());
+        EXPECT_EQ(peers[k].texts[0], "+1+" + std::to_string(id));
+        return k;
+    }
+    // Closes this client and waits up to a second for the host's end of it to see the close.
+    void hang_up(int k)
+    {
+        int slot = slot_of(id_in(k));
+        ASSERT_GE(slot, 0);
+        sock_t host_end = server->get_slot(slot).get_s();
+        net_close(peers[k].s);
+        peers[k].s = BAD_SOCKET;
+        pollfd closed = {host_end, POLLIN, 0};
+        ASSERT_EQ(poll(&closed, 1, 1000), 1);
+    }
+    // The id a client was told it has.
+    int id_in(int k) { return std::stoi(peers[k].texts.at(0).substr(3)); }
+    int slot_of(int id)
+    {
+        for (int i = 0; i < MAX_CONNECTIONS; ++i)
+            if (server->get_slot(i).get_id() == id) return i;
+        return -1;
+    }
+    std::string queued_for(int id) { return server->get_slot(slot_of(id)).get_sb(); }
+
+    cserver* server = nullptr;
+    unsigned short port = 0;
+    std::vector<peer> peers;
+};
+
 TEST_F(NwmgrHost, ConnectEventAnnouncesTheNewcomerAndBriefsIt)
 {
     nwmgr.proceed_packet(4, "");
@@ -125,6 +229,27 @@ TEST_F(NwmgrHost, ConnectEventAnnouncesTheNewcomerAndBriefsIt)
     EXPECT_FALSE(players[3].local);
     EXPECT_EQ(players[4].get_id(), -1);
     EXPECT_TRUE(c->refused.empty());
+}
+
+// Only a living player's full state is briefed: at health 0 the figure is about to respawn.
+TEST_F(NwmgrHost, TheBriefingGivesAFullStateOnlyAboveZeroHealth)
+{
+    const std::pair<int, std::vector<std::string>> rows[] = {
+        {1, {"+1+2", "+2+2+100+400-1+0+300+1"}},
+        {0, {"+1+2"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "health " << r.first);
+        c->written.clear();
+        players[1].health = r.first;
+        nwmgr.proceed_packet(4, "");
+        std::vector<std::string> about_player_2;
+        for (const auto& w : c->written)
+            if (w.first == 4 && (w.second.rfind("+1+2", 0) == 0 || w.second.rfind("+2+2", 0) == 0))
+                about_player_2.push_back(w.second);
+        EXPECT_EQ(about_player_2, r.second);
+        players[3].deinit();  // the newcomer's slot, free for the next row
+    }
 }
 
 TEST_F(NwmgrHost, ClientNewsIsAppliedAndRelayedToEveryOtherClient)
@@ -241,6 +366,55 @@ TEST_F(NwmgrHost, NewcomerInTheTickOfALeaveLearnsItsOwnId)
         EXPECT_EQ(stayer[0], "+1+" + std::to_string(leaver));
         EXPECT_EQ(stayer[1], "+1+" + std::to_string(newcomer));
         EXPECT_EQ(players[0].get_id(), 1);
+    }
+}
+
+// The real server reports the leave before the join when both fall in one tick, and may give the
+// newcomer the leaver's id again: the newcomer hears its own id first and the leave not at all,
+// while the player who stays hears the leave and then the join.
+TEST_F(NwmgrServer, NewcomerInTheTickOfALeaveLearnsItsOwnId)
+{
+    struct row {
+        const char* what;
+        int before;       // clients that join first, ids 2 upward
+        int left_before;  // of them, one that leaves in an earlier tick, or -1
+        int leaver;       // the one that leaves in the newcomer's tick
+        int stayer;
+        int newcomer_id;
+    };
+    const row rows[] = {
+        {"the newcomer gets the leaver's id", 2, -1, 0, 1, 2},
+        {"the newcomer gets another id", 3, 0, 1, 2, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        peers.clear();
+        SetUp();
+        for (int k = 0; k < r.before; ++k) join(2 + k);
+        if (r.left_before >= 0) {
+            hang_up(r.left_before);
+            tick();
+            ASSERT_EQ(slot_of(id_in(r.left_before)), -1);
+        }
+        for (int t = 0; t < 10; ++t) tick();  // everything written so far has been sent and read
+        const int leaver_id = id_in(r.leaver);
+        const int stayer_id = id_in(r.stayer);
+        const size_t stayer_heard = peers[r.stayer].texts.size();
+
+        hang_up(r.leaver);
+        int newcomer = dial();
+        game.update();
+        // Both events were handled in that one tick: the stayer's frames wait to be sent.
+        const std::string leave = "+1+" + std::to_string(leaver_id);
+        const std::string joined = "+1+" + std::to_string(r.newcomer_id);
+        EXPECT_EQ(queued_for(stayer_id), "\x04" + leave + "\x04" + joined);
+
+        std::vector<std::string> briefing = {joined, "+1+1", "+1+" + std::to_string(stayer_id)};
+        EXPECT_EQ(hear(newcomer, briefing.size()), briefing);
+        const std::vector<std::string>& stayer = hear(r.stayer, stayer_heard + 2);
+        EXPECT_EQ(std::vector<std::string>(stayer.begin() + stayer_heard, stayer.end()),
+                  (std::vector<std::string>{leave, joined}));
     }
 }
 

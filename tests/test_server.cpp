@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/sock_diag.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -55,6 +57,33 @@ std::string until_closed(cserver* server, sock_t peer, bool* closed)
            },
            [&] { return *closed; });
     return got;
+}
+
+// Sends to s until its send queue takes nothing more; the peer must not read meanwhile.
+void fill_send_queue(sock_t s)
+{
+    static char chunk[4096];
+    std::memset(chunk, 'f', sizeof chunk);
+    int idle_rounds = 0;
+    for (int round = 0; round < 200 && idle_rounds < 3; ++round) {
+        bool took = false;
+        while (net_send(s, chunk, sizeof chunk) > 0) took = true;
+        idle_rounds = took ? 0 : idle_rounds + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Gives a full send queue room for a little more, too little for the poll to report the socket
+// writable (it wants a third of the buffer free): a send would take bytes that the poll does not
+// offer. Returns false when the system's figures cannot be read.
+bool room_the_poll_does_not_show(sock_t s)
+{
+    unsigned memory[SK_MEMINFO_VARS];
+    socklen_t size = sizeof memory;
+    if (getsockopt(s, SOL_SOCKET, SO_MEMINFO, memory, &size) != 0) return false;
+    // The system doubles what is asked: the buffer becomes 1.25 times what is queued.
+    int asked = static_cast<int>(memory[SK_MEMINFO_WMEM_QUEUED] * 5 / 8);
+    return setsockopt(s, SOL_SOCKET, SO_SNDBUF, &asked, sizeof asked) == 0;
 }
 
 class server_test : public ::testing::Test {
@@ -192,6 +221,32 @@ TEST_F(server_test, a_leave_and_a_join_in_one_tick_queue_the_same_id_leave_first
     server->update();
     EXPECT_EQ(id_of(0), 2);
     EXPECT_EQ(drain(), (packets{{2, ""}, {2, ""}}));
+}
+
+// The slot's peer sends nothing and reads nothing, so its socket has nothing to receive and,
+// once its send queue is full, cannot be written; nobody waits to be accepted. The poll finds
+// nothing ready, and the tick leaves every buffer, slot and event as it was. The slot's socket is
+// made non-blocking so that a faulty receive shows as a lost connection instead of blocking the
+// test, and it is given room that a faulty send would use.
+TEST_F(server_test, a_tick_whose_poll_finds_nothing_ready_receives_sends_and_accepts_nothing)
+{
+    join();
+    drain();
+    sock_t slot = server->get_slot(0).get_s();
+    fill_send_queue(slot);
+    ASSERT_TRUE(room_the_poll_does_not_show(slot));
+    ASSERT_EQ(fcntl(slot, F_SETFL, fcntl(slot, F_GETFL) | O_NONBLOCK), 0);
+    pollfd p = {slot, POLLIN | POLLOUT, 0};
+    ASSERT_EQ(poll(&p, 1, 0), 0) << "the slot's socket is not as quiet as this test needs";
+
+    server->write_packet(2, "queued");
+    put_rb(0, "\x05" "ab");
+    server->update();
+    EXPECT_EQ(id_of(0), 2);
+    EXPECT_EQ(in_use(), 1);
+    EXPECT_STREQ(server->get_slot(0).get_sb(), "\x06queued");
+    EXPECT_STREQ(server->get_slot(0).get_rb(), "\x05" "ab");
+    EXPECT_TRUE(drain().empty());
 }
 
 TEST_F(server_test, one_connection_is_accepted_per_tick)

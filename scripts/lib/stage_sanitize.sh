@@ -7,9 +7,10 @@
 # - The end-to-end tests of the real binary under Xvfb (label e2e) are left to the main run.
 #   Under ASan they take several minutes and fail their own timing checks (a quit must end the
 #   game within two seconds), which says nothing about memory.
-# - The load tests (label load) run, but only a sanitizer report, a crash or a hang fails them
-#   here: they also hold the host to its tick budget and its memory to a fixed growth, which a
-#   sanitized build (slower, and keeping freed memory in quarantine) cannot keep.
+# - The load tests (label load) run with VOSKAR_LOAD_BUDGETS=relaxed: a sanitized build (slower,
+#   and keeping freed memory in quarantine) cannot keep the host's real tick rate, update time and
+#   memory growth, so those budgets are loosened (tests/load/load_support.h). Every other check of
+#   theirs holds as in the main run, and any failure fails this stage.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -26,12 +27,6 @@ t0=$SECONDS
 echo "sanitized unit and integration tests took $((SECONDS - t0)) s"
 
 t0=$SECONDS
-log="$root/build-asan/load_tests.log"
-(cd "$root/build-asan" && ctest --output-on-failure -L load --timeout 600) >"$log" 2>&1 || true
-if grep -a -q -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer|\*\*\*(Timeout|Exception)|Child aborted' "$log"; then
-    echo "FAIL: the load tests met a sanitizer report, a crash or a hang:"
-    grep -a -E -B2 -A30 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|\*\*\*(Timeout|Exception)|Child aborted' "$log" | head -120
-    exit 1
-fi
-echo "sanitized load tests: no report, crash or hang in $((SECONDS - t0)) s ($(grep -a -E 'tests passed' "$log" || echo 'no load tests'); their time and memory budgets are not held here)"
+(cd "$root/build-asan" && VOSKAR_LOAD_BUDGETS=relaxed ctest --output-on-failure -L load --timeout 600)
+echo "sanitized load tests took $((SECONDS - t0)) s (time and memory budgets relaxed)"
 echo "sanitize stage took $((SECONDS - started)) s"

@@ -7,26 +7,55 @@
 start_game_in_menu
 shot "$wid" host_menu
 
+# The spawn delay is timed by the game's own packets, not by this script's screenshots, whose
+# pace depends on the machine's load. A scripted client dials the game's port from before the
+# click (the peer retries every 100 ms while nothing listens), so it connects as the match
+# starts, and hangs up at once: its connection marks the start. A second client joins two
+# seconds later, hears the host's packet 3 (its figure spawns) and hangs up then, before its own
+# figure would spawn five seconds after its join, so the match is played alone.
+start_peer clients --lifetime 60
+peer clients mark ready
+wait_log clients ' mark ready' 5 || fail "the scripted client did not start: $(cat "$work/clients.err")"
+peer clients connect start
 click "$wid" 320 180   # host
-started=$(now_ms)
+wait_log clients ' connected start' 5 || fail "nothing listened on the game's port after hosting"
+peer clients close start
 park_pointer "$wid"
 shot "$wid" host_before_spawn
 same_picture host_menu host_before_spawn && fail "host did not start a match: the main menu is still there"
 [ "$(heads_in host_before_spawn)" = 0 ] || fail "a figure is on screen before the spawn delay"
+sleep 1.5
+peer clients connect watcher
+wait_log clients ' connected watcher' 5 || fail "the second client could not connect"
 
-# The figure appears five seconds after the start, and not long after.
-delay=""
-for i in $(seq 30); do
+spawn_heard() { grep -Eq ' recv watcher \+3\+1\+' "$work/clients.log"; }
+watching=1
+stop_watching() {
+    if [ "$watching" = 1 ] && spawn_heard; then
+        peer clients close watcher
+        watching=0
+    fi
+}
+
+# The figure appears on screen once it has spawned.
+seen=""
+for i in $(seq 40); do
+    stop_watching
     shot "$wid" match_host
     if [ "$(heads_in match_host)" = 1 ]; then
-        delay=$(since_ms "$started")
+        seen=1
         break
     fi
     sleep 0.2
 done
-[ -n "$delay" ] || fail "no figure on screen within six seconds of hosting"
-echo "figure on screen after $delay ms"
-[ "$delay" -ge 4500 ] && [ "$delay" -le 6000 ] || fail "the figure appeared after $delay ms, not about 5 s"
+[ -n "$seen" ] || fail "no figure on screen within about eight seconds of hosting"
+wait_log clients ' recv watcher \+3\+1\+' 3 || fail "the second client never heard the host's figure spawn"
+stop_watching
+started=$(peer_log clients | awk '$2 == "connected" && $3 == "start" { print $1; exit }')
+spawned=$(peer_log clients | awk '$2 == "recv" && $3 == "watcher" && $4 ~ /^\+3\+1\+/ { print $1; exit }')
+delay=$(awk -v a="$started" -v b="$spawned" 'BEGIN { printf "%d", (b - a) * 1000 }')
+echo "the host's packet 3 came $delay ms after the match began listening"
+[ "$delay" -ge 4500 ] && [ "$delay" -le 6000 ] || fail "the figure spawned after $delay ms, not about 5 s"
 same_picture host_before_spawn match_host && fail "the picture did not change when the figure spawned"
 
 # Running right: the figure moves to the right on screen, or the map scrolls under it.
@@ -92,4 +121,5 @@ press_escape
 wait_main_menu "$wid" host_menu_again host_menu 3 || fail "Esc did not bring the main menu back"
 click "$wid" 320 300   # quit
 [ "$(wait_exit "$game" 3)" = 0 ] || fail "quit did not end the game cleanly"
+stop_peer clients
 echo "hosted match ok"

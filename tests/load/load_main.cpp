@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "load_support.h"
 #include "standin_assets.h"
 
 namespace {
@@ -19,6 +20,8 @@ public:
         // The scripted peers' sockets never raise SIGPIPE (MSG_NOSIGNAL), and neither do the
         // game's; ignoring it as well keeps a stray close from killing the whole run.
         signal(SIGPIPE, SIG_IGN);
+        // Read now, so that a misspelt budget switch stops the run before any test.
+        load::budget();
         start_headless_allegro(COLOUR_DEPTH);
     }
 };

@@ -544,6 +544,23 @@ host_runner::figures host_runner::window() const
     return f;
 }
 
+const budgets& budget()
+{
+    static const budgets real = {false, 0.98, 2000, 0.9, 0.8, 256 * 1024, 64 * 1024};
+    // A sanitized update takes about three times as long, and the peers' threads slow down
+    // alike; freed memory is held back in the sanitizer's quarantine instead of being reused, so
+    // the process grows by what is freed.
+    static const budgets relaxed = {true, 0.9, 5000, 0.5, 0.5, 16 * 1024 * 1024, 16 * 1024 * 1024};
+    static const budgets* chosen = [] {
+        const char* value = getenv("VOSKAR_LOAD_BUDGETS");
+        if (value == nullptr || value[0] == '\0') return &real;
+        if (strcmp(value, "relaxed") == 0) return &relaxed;
+        fprintf(stderr, "VOSKAR_LOAD_BUDGETS is \"%s\"; it takes only \"relaxed\"\n", value);
+        exit(2);
+    }();
+    return *chosen;
+}
+
 void print_figures(const char* what, const host_runner::figures& f)
 {
     printf("%s: %ld updates in %.2f s (%.2f per second) against %ld due; %ld began a tick late, "
@@ -551,17 +568,18 @@ void print_figures(const char* what, const host_runner::figures& f)
            "worst %.1f us (on the thread's own clock %.1f us)\n",
            what, f.updates, f.seconds, f.updates / f.seconds, f.due, f.late, f.worst_lag_ms, f.mean_us,
            f.p99_us, f.p999_us, f.over_quarter, f.worst_us, f.worst_cpu_us);
+    const budgets& b = budget();
+    printf("budgets%s: at least %.0f %% of the ticks due run, update mean under %.0f us\n",
+           b.relaxed ? " (relaxed by VOSKAR_LOAD_BUDGETS)" : "", b.min_ticks_run * 100, b.max_mean_update_us);
 }
 
 void expect_kept_up(const host_runner::figures& f)
 {
-    // Only the rate is asserted: the host must run every tick that comes due. How long single
-    // updates take is reported above and measured properly by the benchmarks; a virtual machine
-    // that pauses now and then would make any bound on them fail for reasons not ours.
-    const double min_ticks_run = 0.98;
-    const double max_mean_us = 2000;
-    EXPECT_GE(f.updates, (long)(min_ticks_run * f.due));
-    EXPECT_LT(f.mean_us, max_mean_us);
+    // The rate and the mean are asserted; how long single updates take is only reported above
+    // (see load_support.h for why).
+    const budgets& b = budget();
+    EXPECT_GE(f.updates, (long)(b.min_ticks_run * f.due));
+    EXPECT_LT(f.mean_us, b.max_mean_update_us);
 }
 
 }  // namespace load

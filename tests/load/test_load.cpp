@@ -1,7 +1,8 @@
 // A full host under load: five players in every remote slot, each sending a movement, an aim and
 // a shot every 10 ms, and a steady knocking of further connections that the host must turn away.
 // The host must keep its 100 updates a second, relay every text intact and in order, send the
-// turned-away nothing, and hold its memory flat.
+// turned-away nothing, and hold its memory flat. Rate and memory are held to load::budget(),
+// which a sanitized build relaxes; everything else is asserted alike in every build.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -34,10 +35,6 @@ const double STOP_SECONDS = 3.0;
 const int KNOCK_PERIOD_MS = 250;      // four further connection attempts a second
 const int REFUSAL_WAIT_MS = 1000;     // the host turns one away within a tick or two
 
-// Resident memory may still grow by a few pages of code run for the first time; anonymous memory
-// (heap, stacks, arrays) must not grow beyond allocator noise.
-const long MAX_RESIDENT_GROWTH = 256 * 1024;
-const long MAX_ANONYMOUS_GROWTH = 64 * 1024;
 
 struct knock_record {
     long attempts = 0;
@@ -221,12 +218,12 @@ TEST(full_host, five_players_relay_everything_in_order_while_further_connections
             EXPECT_EQ(0, r.garbled) << sender->own_id() << " -> " << receiver->own_id();
         }
         // Each sent a text every 10 ms, or near it, for the whole run.
-        EXPECT_GT(receiver->sent(), (long)(3 * 100 * LOAD_SECONDS * 0.9));
+        EXPECT_GT(receiver->sent(), (long)(3 * 100 * LOAD_SECONDS * load::budget().min_send_share));
     }
     printf("texts: %ld sent to the others, %ld received\n", total_sent, total_received);
 
     // The turned-away connections were closed with nothing sent, and nobody heard of them.
-    EXPECT_GE(knocks.record.attempts, (long)(LOAD_SECONDS * 1000 / KNOCK_PERIOD_MS * 0.8));
+    EXPECT_GE(knocks.record.attempts, (long)(LOAD_SECONDS * 1000 / KNOCK_PERIOD_MS * load::budget().min_knock_share));
     EXPECT_EQ(0, knocks.record.connect_failed);
     EXPECT_EQ(knocks.record.attempts, knocks.record.closed_empty);
     EXPECT_EQ(0, knocks.record.bytes);
@@ -236,7 +233,9 @@ TEST(full_host, five_players_relay_everything_in_order_while_further_connections
                                                              << " heard of a join or leave";
     EXPECT_EQ(REMOTE_PLAYERS, slots_in_use);
 
-    EXPECT_LE(memory_end - memory_start, MAX_RESIDENT_GROWTH);
-    EXPECT_LE(anonymous_end - anonymous_start, MAX_ANONYMOUS_GROWTH);
+    // Resident memory may still grow by a few pages of code run for the first time; anonymous
+    // memory (heap, stacks, arrays) must not grow beyond allocator noise.
+    EXPECT_LE(memory_end - memory_start, load::budget().max_resident_growth);
+    EXPECT_LE(anonymous_end - anonymous_start, load::budget().max_anonymous_growth);
     printf("run time %.1f s\n", load::seconds_since(began));
 }
