@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 std::string fixture_path(const char* name) { return std::string(VOSKAR_TEST_DATA) + "/" + name; }
 
@@ -68,6 +70,17 @@ bool same_pixels(BITMAP* a, BITMAP* b)
     for (int y = 0; y < a->h; ++y)
         for (int x = 0; x < a->w; ++x)
             if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+    return true;
+}
+
+bool settle(const std::function<void()>& step, const std::function<bool()>& done, int seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <allegro.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,10 @@ void write_tile_image(const char* name, int r, int g, int b);
 
 // Releases every key and mouse button and centres the pointer.
 void release_input();
+
+// Calls step, a millisecond apart, until done answers yes or the time is up; answers done's last
+// word. For waiting on sockets over loopback.
+bool settle(const std::function<void()>& step, const std::function<bool()>& done, int seconds = 2);
 
 // Whether two bitmaps of one size hold the same pixels.
 bool same_pixels(BITMAP* a, BITMAP* b);

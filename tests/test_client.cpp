@@ -14,22 +14,11 @@
 
 #include "cclient.h"
 #include "framing.h"
+#include "harness.h"
 
 namespace {
 
 const char* const LOOPBACK = "127.0.0.1";
-
-// Calls step until done answers yes or two seconds have passed; answers done's last word.
-bool settle(const std::function<void()>& step, const std::function<bool()>& done)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Receives on s what is there, waiting up to a second for the first byte; "" after the peer's
 // close, and sets closed then.

@@ -406,7 +406,7 @@ TEST_F(MapTest, RefusesBrokenFiles)
 
 TEST_F(MapTest, InitReadsTheGameMap)
 {
-    // The game's own map lives in quil/ of the working directory; it must load when present.
+    // The build copies the game's own map into quil/ of the working directory, and it loads.
     std::ifstream probe("quil/jungle.quil");
     ASSERT_TRUE(probe.good() && probe.peek() != EOF) << "no game map in quil/ of the working folder";
     EXPECT_TRUE(map.init()) << map.get_error();

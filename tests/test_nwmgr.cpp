@@ -37,13 +37,6 @@ void make_alive(int slot, float x, float y, float vx, float vy, float angle, int
     p.health = health;
 }
 
-int active_bullets()
-{
-    int n = 0;
-    for (cbullet& b : bullets) n += b.get_active() ? 1 : 0;
-    return n;
-}
-
 // Everything the manager may change, in one comparable text.
 std::string world_state()
 {
@@ -55,7 +48,7 @@ std::string world_state()
                  p.angle, p.health, p.local ? 1 : 0, p.weapon ? 1 : 0);
         s += line;
     }
-    snprintf(line, sizeof line, "bullets %d", active_bullets());
+    snprintf(line, sizeof line, "bullets %d", count_active(bullets));
     return s + line;
 }
 
@@ -264,9 +257,9 @@ TEST_F(NwmgrHost, ClientNewsIsAppliedAndRelayedToEveryOtherClient)
     const row rows[] = {
         {2, "+4+2+100+400+1+0", {3, 4}, [] { return players[1].vx == 1.0f; }},
         {2, "+5+2+150", {3, 4}, [] { return players[1].angle == 1.5f; }},
-        {2, "+6+2+100+400+150", {3, 4}, [] { return active_bullets() > 0; }},
+        {2, "+6+2+100+400+150", {3, 4}, [] { return count_active(bullets) > 0; }},
         // Player 3 is dead here: its shot fires nothing, but the others still hear of it.
-        {3, "+6+3+10+20+0", {2, 4}, [] { return active_bullets() == 0; }},
+        {3, "+6+3+10+20+0", {2, 4}, [] { return count_active(bullets) == 0; }},
         {4, "+4+4+30+40+0+0", {2, 3}, [] { return players[3].x == 30.0f; }},
     };
     for (const row& r : rows) {
@@ -489,7 +482,7 @@ TEST_F(NwmgrClient, AppliesTheHostsNewsAndRelaysNothing)
     nwmgr.proceed_packet(1, "+5+2-150");
     EXPECT_EQ(players[1].angle, -1.5f);
     nwmgr.proceed_packet(1, "+6+2+110+400+0");
-    EXPECT_GT(active_bullets(), 0);
+    EXPECT_GT(count_active(bullets), 0);
     nwmgr.proceed_packet(1, "+7+5+10");  // the host's damage to our own figure
     EXPECT_EQ(players[0].get_health(), 90);
 

@@ -6,7 +6,6 @@
 // the spawn letters A at (128, 432) and B at (480, 432).
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>

@@ -19,24 +19,13 @@
 
 #include "cclient.h"
 #include "cserver.h"
+#include "harness.h"
 
 namespace {
 
 const char* const LOOPBACK = "127.0.0.1";
 
 typedef std::vector<std::pair<int, std::string>> packets;
-
-// Calls step until done answers yes or the time is up; answers done's last word.
-bool settle(const std::function<void()>& step, const std::function<bool()>& done, int seconds = 2)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Reads what a peer is sent until the server closes it, for up to two seconds, updating the
 // server meanwhile. Sets closed when the close came.
