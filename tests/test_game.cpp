@@ -73,7 +73,9 @@ TEST_F(match, hosting_starts_a_match_with_the_map_and_the_local_player_waiting)
     choose(CHOICE_HOST);
     game.init();
     ASSERT_NE(connection, nullptr);
-    EXPECT_NE(dynamic_cast<cserver*>(connection), nullptr);
+    cserver* server = dynamic_cast<cserver*>(connection);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->get_port(), 19375) << "the host listens on the game's port";
     EXPECT_GT(map.ntiles, 0);
     EXPECT_EQ(players[0].get_id(), 1);
     EXPECT_EQ(players[0].get_health(), RESPAWN_DELAY);
@@ -87,8 +89,7 @@ TEST_F(match, hosting_starts_a_match_with_the_map_and_the_local_player_waiting)
 
 TEST_F(match, quit_frees_the_remote_slots_the_map_and_the_connection)
 {
-    choose(CHOICE_HOST);
-    game.init();
+    game.host(0);  // a hosted match, on a port of the system's choosing
     players[2].init(5, false);
     players[2].spawn(100, 100);
     game.quit();
