@@ -274,6 +274,17 @@ TEST_F(NwmgrHost, ClientNewsIsAppliedAndRelayedToEveryOtherClient)
     }
 }
 
+// With all five remote slots taken, a relay reaches every other one, the last slot included.
+TEST_F(NwmgrHost, RelaysReachEveryRemoteSlot)
+{
+    players[3].init(4, false);
+    players[4].init(5, false);
+    players[5].init(6, false);
+    nwmgr.proceed_packet(2, "+5+2+150");
+    const writes expected = {{3, "+5+2+150"}, {4, "+5+2+150"}, {5, "+5+2+150"}, {6, "+5+2+150"}};
+    EXPECT_EQ(c->written, expected);
+}
+
 TEST_F(NwmgrHost, IgnoresEveryTextOutsideTheSenderRule)
 {
     players[3].init(4, false);
