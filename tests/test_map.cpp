@@ -345,6 +345,10 @@ TEST_F(MapTest, RefusesBrokenFiles)
     for (int i = 0; i < 33; ++i) spawns33.push_back({i, 3, (char)('A' + i % 7)});
     std::string short_grid = good_grid.substr(0, good_grid.size() - 5);
     std::string many_images = "27";
+    // Tile image names whose path, "bmp/" and the name, has its first '#' at byte 1023, the
+    // last the graphics library can take one at, or at byte 1024, where it would crash.
+    const std::string hash_at_1023 = std::string(1018, 'n') + "#";
+    const std::string hash_at_1024 = std::string(1019, 'n') + "#";
     for (int i = 0; i < 27; ++i) many_images += " test_tile_a.bmp";
 
     struct broken {
@@ -363,9 +367,20 @@ TEST_F(MapTest, RefusesBrokenFiles)
         {"too many images", "640 480 1 2 3 " + many_images + "\n" + good_grid, "27 tile images"},
         {"negative image count", "640 480 1 2 3 -1\n" + good_grid, "-1 tile images"},
         {"image name missing", "640 480 1 2 3 2 test_tile_a.bmp", "is missing"},
+        // Without a '#', the longest name and its path of 4095 bytes go to the library.
         {"name too long", "640 480 1 2 3 1 " + std::string(4092, 'n') + "\n" + good_grid, "longer than 4091"},
         {"name at the longest", "640 480 1 2 3 1 " + std::string(4091, 'n') + "\n" + good_grid,
          "cannot load the tile image bmp/nnn"},
+        // A '#' within reach goes to the library, at any length of the name; the first '#' counts.
+        {"'#' at the last byte", "640 480 1 2 3 1 " + hash_at_1023 + std::string(3068, 'n') + ".bmp\n" + good_grid,
+         "cannot load the tile image bmp/nnn"},
+        {"'#' past the last byte", "640 480 1 2 3 2 test_tile_a.bmp " + hash_at_1024 + ".bmp\n" + good_grid,
+         "tile image 2 puts a '#' at byte 1024 of its path; the graphics library takes one only within the first "
+         "1023 bytes"},
+        {"'#' past the last byte, of any type", "640 480 1 2 3 1 " + hash_at_1024 + "x.pcx\n" + good_grid,
+         "tile image 1 puts a '#' at byte 1024"},
+        {"a second '#' past the last byte", "640 480 1 2 3 1 n#" + std::string(1100, 'n') + "#.bmp\n" + good_grid,
+         "cannot load the tile image bmp/n#nnn"},
         {"image does not load", "640 480 1 2 3 1 no_such_tile.bmp\n" + good_grid,
          "cannot load the tile image bmp/no_such_tile.bmp"},
         // Bytes that are not UTF-8 would crash the library's file name handling.
@@ -402,6 +417,18 @@ TEST_F(MapTest, RefusesBrokenFiles)
     EXPECT_TRUE(load_text("640 480 1 2 3 0\n" + grid_text(40, 30, spawns33))) << map.get_error();
     EXPECT_EQ(32, map.get_nsp());
     EXPECT_TRUE(map.get_error().empty());
+}
+
+TEST_F(MapTest, ATileImageNameLoadsWhateverItsLength)
+{
+    // Far longer than the library's file-name buffer, yet with no '#' the library takes it.
+    std::string name;
+    while (name.size() < 3000) name += "./";
+    name += TILE_NAMES[1];
+    ASSERT_TRUE(load_text("640 480 1 2 3 1 " + name + "\n" + grid_text(40, 30, {{0, 0, 'A'}, {1, 0, 'a'}})))
+        << map.get_error();
+    ASSERT_EQ(1, map.ntiles);
+    EXPECT_EQ(tile_colour(1), getpixel(map.btile[0], 0, 0));
 }
 
 TEST_F(MapTest, InitReadsTheGameMap)

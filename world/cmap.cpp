@@ -102,6 +102,19 @@ int unprintable_byte(const char* name)
     return -1;
 }
 
+// The graphics library reads a '#' in a path as the start of an object inside a data file. It
+// takes a first '#' within the first 1023 bytes of the path and crashes on one further on,
+// whatever the image type; a path without a '#' it takes at any length.
+const int LIBRARY_HASH_REACH = 1023;
+
+// The position of the first '#' of a path when it lies beyond the library's reach, else -1.
+int hash_beyond_reach(const char* path)
+{
+    const char* hash = std::strchr(path, '#');
+    if (!hash || hash - path < LIBRARY_HASH_REACH) return -1;
+    return (int)(hash - path);
+}
+
 // Width, height and the background colour. Returns the problem, empty when all is well.
 std::string read_header(cmap& m, map_reader& reader)
 {
@@ -163,6 +176,12 @@ std::string read_images(cmap& m, map_reader& reader)
         // The reader keeps names short enough for the folder, the name and the NUL to fit.
         std::memcpy(path, IMAGE_FOLDER, IMAGE_FOLDER_LENGTH);
         std::memcpy(path + IMAGE_FOLDER_LENGTH, name, std::strlen(name) + 1);
+        int hash = hash_beyond_reach(path);
+        if (hash >= 0) {
+            return "the name of tile image " + number(i + 1) + " puts a '#' at byte " + number(hash + 1) +
+                   " of its path; the graphics library takes one only within the first " +
+                   number(LIBRARY_HASH_REACH) + " bytes";
+        }
         BITMAP* image = load_bitmap(path, NULL);
         if (!image) return std::string("cannot load the tile image ") + path;
         m.btile[m.ntiles++] = image;
