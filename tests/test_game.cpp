@@ -102,6 +102,21 @@ TEST_F(match, quit_frees_the_remote_slots_the_map_and_the_connection)
     EXPECT_EQ(map.ntiles, 0);
 }
 
+TEST_F(match, quitting_a_match_of_five_remote_players_leaves_every_remote_slot_free_for_the_next)
+{
+    game.host(0);
+    for (int slot = 1; slot < MAX_PLAYERS; ++slot) {
+        players[slot].init(slot + 1, false);
+        players[slot].spawn(100.0f + 20 * slot, 100);
+    }
+    game.quit();
+    game.host(0);
+    for (int slot = 1; slot < MAX_PLAYERS; ++slot) {
+        EXPECT_EQ(players[slot].get_id(), FREE_ID) << "slot " << slot;
+        EXPECT_EQ(players[slot].get_weapon(), nullptr) << "slot " << slot;
+    }
+}
+
 TEST_F(match, a_failed_join_starts_no_match)
 {
     const char* addresses[] = {"not an address", "127.0.0.1"};

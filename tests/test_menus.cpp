@@ -160,6 +160,47 @@ TEST(join_menu, address_editing)
     EXPECT_STREQ(jmenu.get_ip(), "") << "Backspace on an empty text does nothing";
 }
 
+// With no keyboard installed, the library's key buffer still takes keys and clear_keybuf()
+// still empties it, but readkey() answers 0. A driver of no methods of its own lets readkey()
+// take the buffered keys as it does in the game, for as long as this object lives.
+class buffered_keyboard {
+public:
+    buffered_keyboard()
+    {
+        driver.name = driver.desc = driver.ascii_name = "test keyboard";
+        keyboard_driver = &driver;
+    }
+    ~buffered_keyboard()
+    {
+        clear_keybuf();
+        keyboard_driver = nullptr;
+    }
+    buffered_keyboard(const buffered_keyboard&) = delete;
+    buffered_keyboard& operator=(const buffered_keyboard&) = delete;
+
+private:
+    KEYBOARD_DRIVER driver = {};
+};
+
+TEST(join_menu, keys_pressed_before_it_opens_never_reach_the_address)
+{
+    release_input();
+    buffered_keyboard keyboard;
+    // Keys the main menu never reads, and W, A and D of a match, which reads only the key state:
+    // the library has put each of them in its key buffer, Backspace among them.
+    const int pressed[][2] = {{'5', KEY_5}, {'w', KEY_W}, {'a', KEY_A}, {'d', KEY_D}, {8, KEY_BACKSPACE}};
+    for (const auto& k : pressed) simulate_ukeypress(k[0], k[1]);
+    ASSERT_TRUE(keypressed());
+    jmenu.init();
+    for (int i = 0; i < 10; ++i) jmenu.update();
+    EXPECT_STREQ(jmenu.get_ip(), "127.0.0.1");
+
+    // A key pressed once the menu is open is typed.
+    simulate_ukeypress('5', KEY_5);
+    jmenu.update();
+    EXPECT_STREQ(jmenu.get_ip(), "127.0.0.15");
+}
+
 TEST(join_menu, init_restores_the_default_address_and_no_choice)
 {
     release_input();
