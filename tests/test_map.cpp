@@ -345,11 +345,11 @@ TEST_F(MapTest, RefusesBrokenFiles)
     for (int i = 0; i < 33; ++i) spawns33.push_back({i, 3, (char)('A' + i % 7)});
     std::string short_grid = good_grid.substr(0, good_grid.size() - 5);
     std::string many_images = "27";
+    for (int i = 0; i < 27; ++i) many_images += " test_tile_a.bmp";
     // Tile image names whose path, "bmp/" and the name, has its first '#' at byte 1023, the
     // last the graphics library can take one at, or at byte 1024, where it would crash.
     const std::string hash_at_1023 = std::string(1018, 'n') + "#";
     const std::string hash_at_1024 = std::string(1019, 'n') + "#";
-    for (int i = 0; i < 27; ++i) many_images += " test_tile_a.bmp";
 
     struct broken {
         const char* what;

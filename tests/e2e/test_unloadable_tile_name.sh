@@ -14,6 +14,11 @@ hash_at_1024() {
     printf '640 480 1 2 3 1 %s#x%s\n' "$(head -c 1019 /dev/zero | tr '\0' n)" "$1"
 }
 
+# How many map messages the game has written so far.
+map_messages() {
+    grep -c '^Map quil/jungle.quil: ' "$work/run/stderr.log" || true
+}
+
 # The long name a fuzzer found (its '#' at byte 1458), then one of each other image type.
 maps=(corpus .pcx .tga .lbm)
 refused=0
@@ -29,7 +34,7 @@ for kind in "${maps[@]}"; do
     refused=$((refused + 1))
     # The map is read as HOST is seen: its message comes at once, unless the game went down.
     for i in $(seq 50); do
-        [ "$(grep -c '^Map quil/jungle.quil: ' "$work/run/stderr.log" || true)" -ge "$refused" ] && break
+        [ "$(map_messages)" -ge "$refused" ] && break
         alive "$game" || break
         sleep 0.1
     done
@@ -40,8 +45,7 @@ for kind in "${maps[@]}"; do
     message="Map quil/jungle.quil: the name of tile image 1 puts a '#' at byte $byte of its path"
     [ "$(grep -c -F "$message" "$work/run/stderr.log" || true)" -ge 1 ] ||
         fail "no message for the map with $kind: $(tail -c 300 "$work/run/stderr.log")"
-    [ "$(grep -c '^Map quil/jungle.quil: ' "$work/run/stderr.log" || true)" = "$refused" ] ||
-        fail "not one message per refused map: $(grep -c '^Map ' "$work/run/stderr.log")"
+    [ "$(map_messages)" = "$refused" ] || fail "not one message per refused map: $(map_messages)"
 done
 
 cp "$work/jungle.quil" "$map_file"
